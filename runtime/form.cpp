@@ -1,0 +1,350 @@
+#include "runtime/form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "runtime/program.h"
+#include "runtime/qt_internal.h"
+#include "runtime/scheduler.h"
+#include "runtime/services.h"
+
+namespace rt {
+
+namespace {
+
+void post(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
+
+QRect unite(const QRect& a, const QRect& b) { return a.isEmpty() ? b : (b.isEmpty() ? a : a.united(b)); }
+
+}  // namespace
+
+// Colours, fonts, rectangles ------------------------------------------------------------------------
+
+QColor toQColor(Colour colour) {
+  if (colour & 0x80000000u) {
+    // System colours: the few the game's layouts use, in the classic desktop scheme.
+    switch (colour & 0xFFu) {
+      case 0x05: return QColor(255, 255, 255);  // window background
+      case 0x0F: return QColor(192, 192, 192);  // button face
+      default: return QColor(0, 0, 0);          // menu text, window text and the rest
+    }
+  }
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QRect toQRect(const PixelRect& r) { return QRect(r.x, r.y, r.width, r.height); }
+
+const QFont& toQFont(const Font& font) {
+  static std::map<std::tuple<std::string, float, bool, bool>, QFont> fonts;
+  static const bool substituted = [] {
+    // Free look-alikes of the faces the layouts name; fontconfig falls back further when they are missing.
+    QFont::insertSubstitutions("Playbill", {"Bebas Neue", "DejaVu Sans Condensed"});
+    QFont::insertSubstitutions("Terminal", {"Glass TTY VT220", "Terminus", "DejaVu Sans Mono"});
+    QFont::insertSubstitutions("System", {"DejaVu Sans"});
+    return true;
+  }();
+  (void)substituted;
+  const auto key = std::make_tuple(font.name, font.points, font.bold, font.italic);
+  auto found = fonts.find(key);
+  if (found != fonts.end()) return found->second;
+  QFont f(QString::fromStdString(font.name));
+  f.setStyleHint(font.name == "Terminal" ? QFont::TypeWriter : QFont::SansSerif);
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0f / 72.0f))));
+  f.setBold(font.bold);
+  f.setItalic(font.italic);
+  return fonts.emplace(key, f).first->second;
+}
+
+// Widgets -------------------------------------------------------------------------------------------
+
+FormWindowWidget::FormWindowWidget(Form& f, QWidget* parent) : QWidget(parent, Qt::Window), form(f) {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  client = new ClientWidget(form, this);
+  layout->addWidget(client);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void FormWindowWidget::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Form* f = &form;
+  post([f] { f->requestClose(); });
+}
+
+ClientWidget::ClientWidget(Form& form, QWidget* parent) : QWidget(parent), form_(form) {
+  setFixedSize(toPixels(form.settings().clientWidth), toPixels(form.settings().clientHeight));
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void ClientWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  PaintContext context{painter};
+  const QRect r = event->rect();
+  form_.paint(context, {r.x(), r.y(), r.width(), r.height()});
+}
+
+namespace {
+float toTwips(double px) { return static_cast<float>(px) * kTwipsPerPixel; }
+}  // namespace
+
+// A click is a press and a release on the same control.
+void ClientWidget::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = form_.controlAt(toTwips(event->position().x()), toTwips(event->position().y()));
+}
+
+void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  Control* released = form_.controlAt(toTwips(event->position().x()), toTwips(event->position().y()));
+  if (released && released == pressed_) post([released] { released->click(); });
+  pressed_ = nullptr;
+}
+
+FormWindow::~FormWindow() { delete widget; }
+
+QImage renderClient(const Form& form) {
+  ClientWidget* client = form.window()->widget->client;
+  QImage image(client->size(), QImage::Format_RGB32);
+  client->render(&image);
+  return image;
+}
+
+// Form ----------------------------------------------------------------------------------------------
+
+Form::Form(FormSettings settings) : settings_(std::move(settings)), window_(std::make_unique<FormWindow>()) {
+  installKeyRouting();
+  if (!settings_.picture.empty()) background_ = Picture::named(settings_.picture);
+  window_->widget = new FormWindowWidget(*this);
+  window_->widget->setWindowTitle(QString::fromStdString(settings_.caption));
+}
+
+Form::~Form() = default;
+
+void Form::propertyChanged() {
+  FormWindowWidget* w = window_->widget;
+  w->setEnabled(Enabled);
+  if (Visible && !w->isVisible()) {
+    if (!w->shownBefore) {
+      w->shownBefore = true;
+      w->adjustSize();
+      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        w->move(screen->availableGeometry().center() - w->rect().center());
+      }
+      // Focus starts on the button with the lowest tab index, or on the board itself.
+      QWidget* first = w->client;
+      int lowest = INT32_MAX;
+      for (Control* c : controls_) {
+        if (auto* b = dynamic_cast<CommandButton*>(c); b && b->TabIndex < lowest) {
+          lowest = b->TabIndex;
+          first = b->widget()->widget;
+        }
+      }
+      first->setFocus();
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+  } else if (!Visible && w->isVisible()) {
+    w->hide();
+  }
+}
+
+void Form::invalidate(const PixelRect& area) {
+  if (!area.empty()) window_->widget->client->update(toQRect(area));
+}
+
+void Form::paint(PaintContext& context, const PixelRect& area) const {
+  QPainter& p = context.painter;
+  const QRect clip = toQRect(area);
+  p.setClipRect(clip);
+  p.fillRect(clip, toQColor(settings_.backColor));
+  if (const PictureData* bg = background_.data(); bg && !bg->image.isNull()) p.drawImage(QPoint(0, 0), bg->image);
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    const Control& c = **it;
+    if (c.windowed() || !c.Visible) continue;
+    if (toQRect(c.boundsPx()).intersects(clip)) c.paint(context);
+  }
+}
+
+Control* Form::controlAt(float x, float y) const {
+  for (Control* c : controls_) {
+    if (c->windowed() || !c->Visible) continue;
+    if (auto* box = dynamic_cast<BoxControl*>(c); box && box->contains(x, y)) return c;
+  }
+  return nullptr;
+}
+
+// Input ---------------------------------------------------------------------------------------------
+
+void Form::keyDown(int16_t keyCode, int16_t shift) {
+  if (Enabled) Form_KeyDown(keyCode, shift);
+}
+
+void Form::keyUp(int16_t keyCode, int16_t shift) {
+  if (Enabled) Form_KeyUp(keyCode, shift);
+}
+
+void Form::clickAt(float x, float y) {
+  if (!Enabled) return;
+  if (Control* c = controlAt(x, y)) c->click();
+}
+
+void Form::openMenu() {
+  if (Enabled && menu_ && menu_->Click) menu_->Click();
+}
+
+void Form::chooseMenuItem(MenuItem& item) {
+  if (Enabled && item.Click) item.Click();
+}
+
+void Form::requestClose() {
+  if (settings_.closeEndsProgram) endProgram();
+  Visible = false;
+}
+
+// Layout --------------------------------------------------------------------------------------------
+
+void Form::place(Control& control) {
+  control.form_ = this;
+  controls_.push_back(&control);
+}
+
+void Form::image(Image& c, float left, float top, float width, float height, bool visible, bool stretch,
+                 const std::string& picture) {
+  c.Left.initialize(left);
+  c.Top.initialize(top);
+  c.Width.initialize(width);
+  c.Height.initialize(height);
+  c.Visible.initialize(visible);
+  c.Stretch.initialize(stretch);
+  if (!picture.empty()) c.Picture.initialize(Picture::named(picture));
+  place(c);
+}
+
+void Form::label(Label& c, float left, float top, float width, float height, bool visible, std::string caption,
+                 Colour foreColor, Colour backColor, int16_t backStyle, rt::Font font) {
+  c.Left.initialize(left);
+  c.Top.initialize(top);
+  c.Width.initialize(width);
+  c.Height.initialize(height);
+  c.Visible.initialize(visible);
+  c.Caption.initialize(std::move(caption));
+  c.ForeColor.initialize(foreColor);
+  c.BackColor.initialize(backColor);
+  c.BackStyle.initialize(backStyle);
+  c.Font = std::move(font);
+  place(c);
+}
+
+void Form::shape(Shape& c, float left, float top, float width, float height, bool visible, Colour backColor,
+                 Colour borderColor, bool filled, bool outlined) {
+  c.Left.initialize(left);
+  c.Top.initialize(top);
+  c.Width.initialize(width);
+  c.Height.initialize(height);
+  c.Visible.initialize(visible);
+  c.BackColor.initialize(backColor);
+  c.BorderColor.initialize(borderColor);
+  c.Filled = filled;
+  c.Outlined = outlined;
+  place(c);
+}
+
+void Form::line(Line& c, float x1, float y1, float x2, float y2, bool visible, Colour colour, int16_t widthPx) {
+  c.X1.initialize(x1);
+  c.Y1.initialize(y1);
+  c.X2.initialize(x2);
+  c.Y2.initialize(y2);
+  c.Visible.initialize(visible);
+  c.BorderColor.initialize(colour);
+  c.BorderWidth.initialize(widthPx);
+  place(c);
+}
+
+void Form::progressBar(ProgressBar& c, float left, float top, float width, float height, bool visible, float min,
+                       float max) {
+  c.Left.initialize(left);
+  c.Top.initialize(top);
+  c.Width.initialize(width);
+  c.Height.initialize(height);
+  c.Visible.initialize(visible);
+  c.Min.initialize(min);
+  c.Max.initialize(max);
+  c.Value.initialize(min);
+  auto* bar = new QProgressBar(window_->widget->client);
+  bar->setTextVisible(false);
+  bar->setFocusPolicy(Qt::NoFocus);
+  c.widget_ = std::make_unique<WidgetHandle>();
+  c.widget_->widget = bar;
+  place(c);
+  c.propertyChanged();
+}
+
+void Form::button(CommandButton& c, float left, float top, float width, float height, std::string caption,
+                  int16_t tabIndex, bool isDefault, bool isCancel) {
+  c.Left.initialize(left);
+  c.Top.initialize(top);
+  c.Width.initialize(width);
+  c.Height.initialize(height);
+  c.Caption.initialize(std::move(caption));
+  c.TabIndex = tabIndex;
+  c.Default = isDefault;
+  c.Cancel = isCancel;
+  auto* b = new QPushButton(window_->widget->client);
+  b->setFocusPolicy(Qt::StrongFocus);
+  b->setAutoDefault(false);
+  CommandButton* target = &c;
+  QObject::connect(b, &QPushButton::clicked, b, [target] { post([target] { target->click(); }); });
+  c.widget_ = std::make_unique<WidgetHandle>();
+  c.widget_->widget = b;
+  place(c);
+  c.propertyChanged();
+  // Tab follows the tab indexes, not the order of the table.
+  std::vector<CommandButton*> buttons;
+  for (Control* control : controls_) {
+    if (auto* cb = dynamic_cast<CommandButton*>(control)) buttons.push_back(cb);
+  }
+  std::sort(buttons.begin(), buttons.end(), [](auto* a, auto* b) { return a->TabIndex < b->TabIndex; });
+  for (size_t i = 1; i < buttons.size(); ++i) {
+    QWidget::setTabOrder(buttons[i - 1]->widget()->widget, buttons[i]->widget()->widget);
+  }
+  window_->widget->client->setFocusPolicy(Qt::NoFocus);
+}
+
+void Form::timer(Timer& t, int32_t interval, bool enabled) {
+  t.Interval.initialize(interval);
+  t.Enabled.initialize(enabled);
+  Program::current().scheduler().add(t);
+}
+
+void Form::menu(Menu& m, std::initializer_list<MenuItem*> items) {
+  menu_ = &m;
+  menuItems_.assign(items.begin(), items.end());
+  FormWindowWidget* w = window_->widget;
+  w->menuBar = new QMenuBar(w);
+  static_cast<QVBoxLayout*>(w->layout())->setMenuBar(w->menuBar);
+  QMenu* qmenu = w->menuBar->addMenu(QString::fromStdString(m.Caption));
+  QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [this] { post([this] { openMenu(); }); });
+  for (MenuItem* item : menuItems_) {
+    QAction* action = qmenu->addAction(QString::fromStdString(item->Caption));
+    QObject::connect(action, &QAction::triggered, action, [this, item] { post([this, item] { chooseMenuItem(*item); }); });
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,96 @@
+#pragma once
+
+// The runtime's Qt side, shared by its own sources, the integration tests and the benchmarks.
+// The game never includes this.
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "runtime/controls.h"
+#include "runtime/form.h"
+
+class QMenuBar;
+
+namespace rt {
+
+struct PictureData {
+  std::string name;
+  QImage image;  // null when the picture could not be loaded; it then draws nothing
+  bool opaque = true;
+
+  // The picture scaled to a size, made once per size and kept.
+  const QImage& scaledTo(int width, int height) const;
+
+ private:
+  struct Scaled {
+    int width, height;
+    QImage image;
+  };
+  mutable std::deque<Scaled> cache_;  // stable references while painting
+};
+
+struct PaintContext {
+  QPainter& painter;
+};
+
+struct WidgetHandle {
+  QPointer<QWidget> widget;
+  ~WidgetHandle() { delete widget.data(); }
+};
+
+QColor toQColor(Colour colour);
+QRect toQRect(const PixelRect& r);
+const QFont& toQFont(const Font& font);
+
+class ClientWidget;
+
+// The top-level window of a form: its menu bar above the client area.
+class FormWindowWidget : public QWidget {
+ public:
+  FormWindowWidget(Form& form, QWidget* parent = nullptr);
+  Form& form;
+  ClientWidget* client = nullptr;
+  QMenuBar* menuBar = nullptr;
+  bool shownBefore = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+};
+
+class ClientWidget : public QWidget {
+ public:
+  ClientWidget(Form& form, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  Form& form_;
+  Control* pressed_ = nullptr;
+};
+
+struct FormWindow {
+  FormWindowWidget* widget = nullptr;  // owned here; deleted with the form
+  ~FormWindow();
+};
+
+// Renders a form's client area, windowless controls and windowed ones, into an image.
+QImage renderClient(const Form& form);
+
+// Maps a Qt key to the virtual-key code the game reads; 0 for keys it has no code for.
+int16_t virtualKeyCode(int qtKey);
+
+// Routes key events of every form window: key preview, Enter, Space, Esc and no auto-repeat releases.
+void installKeyRouting();
+
+}  // namespace rt

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace rt {
+
+class Timer;
+
+// All timers of all forms and the queue of pending input. One dispatch handles the input that is pending
+// when it starts, then each due timer that is not already running, in creation order, once each.
+class Scheduler {
+ public:
+  static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+  using Clock = std::function<uint64_t()>;
+
+  explicit Scheduler(Clock clock) : clock_(std::move(clock)) {}
+
+  void add(Timer&);
+  void remove(Timer&);
+  void post(std::function<void()> event);
+  void dispatch();
+
+  uint64_t now() const { return clock_(); }
+  // The earliest due time of a timer that could tick now; kNever when none.
+  uint64_t nextDue() const;
+  bool inputPending() const { return !input_.empty(); }
+  uint64_t dispatches() const { return dispatches_; }
+
+ private:
+  struct Event {
+    uint64_t sequence;
+    std::function<void()> run;
+  };
+
+  Clock clock_;
+  std::vector<Timer*> timers_;
+  std::deque<Event> input_;
+  uint64_t nextSequence_ = 0;
+  uint64_t dispatches_ = 0;
+};
+
+}  // namespace rt
