@@ -158,8 +158,10 @@ void Form::propertyChanged() {
       first->setFocus();
     }
     w->show();
-    w->raise();
-    w->activateWindow();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+      w->raise();
+      w->activateWindow();
+    }
   } else if (!Visible && w->isVisible()) {
     w->hide();
   }

@@ -45,10 +45,10 @@ QImage drawVortex(int width, int height, int frame) {
     const double warp = warpNoise.fbm(u * kArmNoiseCells, lr * 1.6, time, 4);
     const double fine = fineNoise.fbm(u * kArmNoiseCells * 3, lr * 7.0, time * 2.0, 3);
     const double arm = std::pow(0.5 + 0.5 * std::cos(spiral + 3.0 * (warp - 0.5)), 2.2);
-    const double reach = std::exp(-std::pow(r / 0.68, 2.6));
+    const double reach = std::exp(-std::pow(r / 0.78, 2.6)) * (1.0 - smoothstep(0.78, 1.0, r));
     const double core = std::exp(-std::pow(r / 0.085, 2)) + 0.3 * std::exp(-std::pow(r / 0.24, 2));
     const double texture = 0.2 + 1.1 * fine;
-    const double heat = core + reach * (0.85 * arm * texture + 0.12 * texture);
+    const double heat = core + reach * (1.0 * arm * texture + 0.12 * texture);
     return firePalette()(heat);
   });
   return canvas.toImage();
@@ -68,9 +68,9 @@ QImage drawExplosion(int width, int height) {
     const double edge = 0.5 + 0.55 * (edgeNoise.fbm((a + kPi) / (2.0 * kPi) * 12.0, 0.5, 0.0, 4) - 0.5);
     const double rr = r / edge;
     const double billow = smoothstep(0.28, 0.78, billowNoise.fbm(nx * 4.0 + 20.0, ny * 4.0 + 20.0, 0.0, 5));
-    const double body = (1.0 - smoothstep(0.5, 1.1, rr)) * (0.2 + 0.75 * billow) * (1.0 - 0.45 * rr);
+    const double body = (1.0 - smoothstep(0.5, 1.1, rr)) * (0.3 + 0.8 * billow) * (1.0 - 0.45 * rr);
     const double smoke = 0.2 * billow * (1.0 - smoothstep(0.95, 1.5, rr));
-    const double core = 0.95 * std::exp(-std::pow(r / 0.13, 2)) + 0.3 * std::exp(-std::pow(r / 0.32, 2));
+    const double core = 0.9 * std::exp(-std::pow(r / 0.17, 2)) + 0.25 * std::exp(-std::pow(r / 0.35, 2));
     return firePalette()(body + smoke + core);
   });
 
@@ -148,7 +148,7 @@ QImage drawFlame(int width, int height) {
     const double across = std::abs(u) / (0.5 + 0.45 * std::sqrt(v));
     // Separate tongues lick up from the column: where the noise is high the
     // flame ends early, leaving gaps between the tongues.
-    const double tip = 0.03 + 0.3 * std::pow(std::abs(u), 1.3) + 0.3 * (tongueNoise.fbm(u * 2.6 + 5.0, 1.0, 0.0, 3) - 0.5);
+    const double tip = 0.08 + 0.22 * std::pow(std::abs(u), 1.3) + 0.5 * (tongueNoise.fbm(u * 4.0 + 5.0, v * 1.5, 0.0, 3) - 0.5);
     const double column = (1.0 - smoothstep(0.55, 1.0, across)) * smoothstep(tip, tip + 0.28, v);
     const double streaks = streakNoise.fbm(u * 5.0, v * 3.5, 0.0, 4);
     const double core = std::exp(-std::pow(across / 0.45, 2)) * smoothstep(0.3, 1.0, v);

@@ -171,6 +171,9 @@ Mesh buildShip() {
 // Where the engines' exhausts leave the tail.
 const Vec3 kExhausts[] = {{-3.0, -42.5, 0.5}, {3.0, -42.5, 0.5}};
 constexpr double kPlumeLength = 9.0;
+// How far the eye is above the ship. Close enough that a banked ship's raised
+// wing looks bigger than the lowered one, which sells the roll.
+constexpr double kEyeDistance = 150.0;
 
 struct Pose {
   double roll, heading;
@@ -181,6 +184,13 @@ struct Pose {
     const Vec3 rolled{p.x * std::cos(r) + p.z * std::sin(r), p.y, -p.x * std::sin(r) + p.z * std::cos(r)};
     return {rolled.x * std::cos(h) - rolled.y * std::sin(h), rolled.x * std::sin(h) + rolled.y * std::cos(h),
             rolled.z};
+  }
+
+  // Where a point of the model appears: posed, then seen in perspective. Depth is kept in z.
+  Vec3 view(Vec3 p) const {
+    const Vec3 q = apply(p);
+    const double k = kEyeDistance / (kEyeDistance - q.z);
+    return {q.x * k, q.y * k, q.z};
   }
 };
 
@@ -220,7 +230,7 @@ QImage drawShip(int width, int height, double roll, double heading) {
   Mesh mesh = buildShip();
   for (Triangle& t : mesh)
     for (Vertex& v : t.v)
-      v = {pose.apply(v.p), pose.apply(v.n)};
+      v = {pose.view(v.p), pose.apply(v.n)};
 
   // Centre the ship and its exhaust plume in the frame.
   double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
@@ -232,7 +242,7 @@ QImage drawShip(int width, int height, double roll, double heading) {
     for (const Vertex& v : t.v)
       extend(v.p);
   for (Vec3 e : kExhausts)
-    extend(pose.apply(e + Vec3{0, -kPlumeLength, 0}));
+    extend(pose.view(e + Vec3{0, -kPlumeLength, 0}));
   const double cx = width / 2.0 - (minX + maxX) / 2.0, cy = height / 2.0 + (minY + maxY) / 2.0;
   auto toScreen = [&](Vec3 p) { return QPointF(cx + p.x, cy - p.y); };
 
@@ -270,7 +280,7 @@ QImage drawShip(int width, int height, double roll, double heading) {
   }
 
   // Light from the upper left, a little in front of the ship.
-  const Vec3 light = normalised({-0.45, 0.55, 0.8});
+  const Vec3 light = normalised({-0.35, 0.45, 0.9});
   const Vec3 halfway = normalised(light + Vec3{0, 0, 1});
   auto shadeAt = [&](int x, int y) -> Rgb {
     const Sample& s = buffer[size_t(y) * sw + x];
@@ -300,8 +310,8 @@ QImage drawShip(int width, int height, double roll, double heading) {
       canvas.add(x / kSuper, y / kSuper, shadeAt(x, y) * norm);
 
   for (Vec3 e : kExhausts) {
-    const QPointF from = toScreen(pose.apply(e));
-    const QPointF to = toScreen(pose.apply(e + Vec3{0, -kPlumeLength, 0}));
+    const QPointF from = toScreen(pose.view(e));
+    const QPointF to = toScreen(pose.view(e + Vec3{0, -kPlumeLength, 0}));
     canvas.streak(from, to, 1.6, Rgb{1.0f, 0.45f, 0.1f} * 0.9f, 1.2);
     canvas.streak(from, to, 0.7, Rgb{1.0f, 0.9f, 0.6f} * 0.9f, 2.0);
     canvas.glow(from.x(), from.y(), 1.3, Rgb{1.0f, 0.85f, 0.55f} * 0.8f);

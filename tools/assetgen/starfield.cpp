@@ -32,7 +32,7 @@ QImage drawStarfield(int width, int height) {
     // Most stars are faint single pixels; the brighter they are, the bigger.
     const double sigma = 0.45 + 0.5 * brightness * brightness;
     const Rgb colour = tint < 0.2 ? Rgb{0.8f, 0.88f, 1.0f} : tint > 0.85 ? Rgb{1.0f, 0.93f, 0.8f} : Rgb{1, 1, 1};
-    canvas.dot(x, y, sigma, colour * float(brightness * 2.4));
+    canvas.dot(x, y, sigma, colour * float(brightness * 2.8));
   }
 
   for (int i = 0; i < 7; ++i) {
