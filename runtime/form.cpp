@@ -52,7 +52,7 @@ const QFont& toQFont(const Font& font) {
     // Free look-alikes of the faces the layouts name; fontconfig falls back further when they are missing.
     QFont::insertSubstitutions("Playbill", {"Bebas Neue", "DejaVu Sans Condensed"});
     QFont::insertSubstitutions("Terminal", {"Glass TTY VT220", "Terminus", "DejaVu Sans Mono"});
-    QFont::insertSubstitutions("System", {"DejaVu Sans"});
+    QFont::insertSubstitutions("System", {"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
     return true;
   }();
   (void)substituted;

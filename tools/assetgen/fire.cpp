@@ -83,8 +83,8 @@ QImage drawExplosion(int width, int height) {
     const double tip = radius * rng.range(0.5, 0.96);
     const double trail = radius * rng.range(0.1, 0.35);
     const float k = float(rng.range(0.4, 1.0));
-    canvas.streak(centre + dir * tip, centre + dir * (tip - trail), rng.range(0.5, 0.9),
-                  Rgb{1.0f, 0.6f, 0.2f} * k, 1.0);
+    canvas.streak(centre + dir * tip, centre + dir * (tip - trail), rng.range(0.5, 0.9), Rgb{1.0f, 0.6f, 0.2f} * k,
+                  1.0);
     canvas.glow(cx + dir.x() * tip, cy + dir.y() * tip, 0.9, Rgb{1.0f, 0.85f, 0.5f} * k);
   }
   for (int i = 0; i < 110; ++i) {
@@ -98,8 +98,8 @@ QImage drawExplosion(int width, int height) {
 
 QImage drawStarburst(int width, int height) {
   const Palette redHot{
-      {0.00f, {0.0f, 0.0f, 0.0f}},     {0.20f, {0.35f, 0.0f, 0.02f}},  {0.45f, {0.92f, 0.06f, 0.05f}},
-      {0.70f, {1.0f, 0.38f, 0.32f}},   {1.00f, {1.0f, 1.0f, 1.0f}},
+      {0.00f, {0.0f, 0.0f, 0.0f}},   {0.20f, {0.35f, 0.0f, 0.02f}}, {0.45f, {0.92f, 0.06f, 0.05f}},
+      {0.70f, {1.0f, 0.38f, 0.32f}}, {1.00f, {1.0f, 1.0f, 1.0f}},
   };
   struct Spike {
     double angle, length, width;
@@ -148,7 +148,8 @@ QImage drawFlame(int width, int height) {
     const double across = std::abs(u) / (0.5 + 0.45 * std::sqrt(v));
     // Separate tongues lick up from the column: where the noise is high the
     // flame ends early, leaving gaps between the tongues.
-    const double tip = 0.08 + 0.22 * std::pow(std::abs(u), 1.3) + 0.5 * (tongueNoise.fbm(u * 4.0 + 5.0, v * 1.5, 0.0, 3) - 0.5);
+    const double tip =
+        0.08 + 0.22 * std::pow(std::abs(u), 1.3) + 0.5 * (tongueNoise.fbm(u * 4.0 + 5.0, v * 1.5, 0.0, 3) - 0.5);
     const double column = (1.0 - smoothstep(0.55, 1.0, across)) * smoothstep(tip, tip + 0.28, v);
     const double streaks = streakNoise.fbm(u * 5.0, v * 3.5, 0.0, 4);
     const double core = std::exp(-std::pow(across / 0.45, 2)) * smoothstep(0.3, 1.0, v);
@@ -178,8 +179,8 @@ QImage drawMeteor(int width, int height) {
       const double spread = 3.0 + 16.0 * tc;
       // Streaks stretched along the flight path give the tail its fibrous look.
       const double streaks = streakNoise.fbm(tc * 6.0, side / spread * 2.2 + 9.0, 0.0, 4);
-      heat += std::exp(-std::pow(side / spread, 2)) * std::pow(1.0 - std::min(tc, 1.0), 1.6) *
-              (0.5 + 0.8 * streaks) * 0.95;
+      heat +=
+          std::exp(-std::pow(side / spread, 2)) * std::pow(1.0 - std::min(tc, 1.0), 1.6) * (0.5 + 0.8 * streaks) * 0.95;
     }
     const double d = std::hypot(p.x(), p.y());
     heat += 1.2 * std::exp(-std::pow(d / 9.0, 2)) + 0.35 * std::exp(-std::pow(d / 24.0, 2));

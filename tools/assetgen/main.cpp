@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   ok &= savePng(assetgen::drawContactSheet(pictures), sheetPath);
 
   ok &= writeFile(soundsDir + "/trumpet.wav", assetgen::wavFile(assetgen::synthTrumpet(), assetgen::kSampleRate));
-  ok &= writeFile(soundsDir + "/explosion-02.wav",
-                  assetgen::wavFile(assetgen::synthExplosion(), assetgen::kSampleRate));
+  ok &=
+      writeFile(soundsDir + "/explosion-02.wav", assetgen::wavFile(assetgen::synthExplosion(), assetgen::kSampleRate));
   return ok ? 0 : 1;
 }

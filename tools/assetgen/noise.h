@@ -36,8 +36,7 @@ private:
 // Repeating x lets a pattern wrap around a circle; repeating z lets an animation loop.
 class Noise {
 public:
-  explicit Noise(uint32_t seed, int periodX = 0, int periodZ = 0)
-      : seed_(seed), periodX_(periodX), periodZ_(periodZ) {}
+  explicit Noise(uint32_t seed, int periodX = 0, int periodZ = 0) : seed_(seed), periodX_(periodX), periodZ_(periodZ) {}
 
   // Value in [0, 1].
   double at(double x, double y, double z = 0.0) const { return sample(x, y, z, periodX_, periodZ_); }

@@ -91,8 +91,8 @@ struct Station {
 
 // The fuselage's cross-sections, nose first.
 constexpr Station kFuselage[] = {
-    {50, 0.0, 0.5, 0.4},   {43, 2.4, 2.4, 1.6},   {31, 5.0, 4.8, 2.8},  {14, 7.0, 6.4, 3.6},
-    {-6, 7.8, 6.8, 4.0},   {-26, 7.6, 6.3, 4.0},  {-38, 6.8, 5.0, 3.4}, {-42, 6.0, 4.2, 3.0},
+    {50, 0.0, 0.5, 0.4}, {43, 2.4, 2.4, 1.6},  {31, 5.0, 4.8, 2.8},  {14, 7.0, 6.4, 3.6},
+    {-6, 7.8, 6.8, 4.0}, {-26, 7.6, 6.3, 4.0}, {-38, 6.8, 5.0, 3.4}, {-42, 6.0, 4.2, 3.0},
 };
 
 double fuselageTop(double y) {
@@ -131,7 +131,8 @@ Mesh buildShip() {
   struct Bubble {
     double y, halfWidth, rise;
   };
-  const Bubble bubble[] = {{33, 0.0, 0.0}, {29, 2.0, 1.5}, {23, 3.2, 2.5}, {16, 3.2, 2.3}, {10, 2.0, 1.2}, {7, 0.0, 0.0}};
+  const Bubble bubble[] = {{33, 0.0, 0.0}, {29, 2.0, 1.5}, {23, 3.2, 2.5},
+                           {16, 3.2, 2.3}, {10, 2.0, 1.2}, {7, 0.0, 0.0}};
   std::vector<std::vector<Vec3>> canopy;
   for (const Bubble& b : bubble) {
     const double base = fuselageTop(b.y) - 0.5;
@@ -182,8 +183,7 @@ struct Pose {
     const double r = roll * std::numbers::pi / 180.0, h = -heading * std::numbers::pi / 180.0;
     // Roll about the nose-to-tail axis first, then turn in the screen plane.
     const Vec3 rolled{p.x * std::cos(r) + p.z * std::sin(r), p.y, -p.x * std::sin(r) + p.z * std::cos(r)};
-    return {rolled.x * std::cos(h) - rolled.y * std::sin(h), rolled.x * std::sin(h) + rolled.y * std::cos(h),
-            rolled.z};
+    return {rolled.x * std::cos(h) - rolled.y * std::sin(h), rolled.x * std::sin(h) + rolled.y * std::cos(h), rolled.z};
   }
 
   // Where a point of the model appears: posed, then seen in perspective. Depth is kept in z.

@@ -49,16 +49,20 @@ void addBrassNote(std::vector<float>& out, const Note& note, Rng& rng) {
     const double f = note.frequency * std::pow(2.0, semitones / 12.0);
     phase += kTwoPi * f / kSampleRate;
 
-    const double tilt = 2.4 - 1.3 * env;
-    double tone = 0.0;
+    const double tilt = 1.9 - 1.1 * env;
+    double tone = 0.0, weights = 0.0;
     for (int k = 1; k * f < 9000.0; ++k) {
-      // A gentle bump around 1.2 kHz stands in for the bell's resonance.
-      const double formant = 1.0 + 1.4 * std::exp(-std::pow((k * f - 1200.0) / 800.0, 2));
-      tone += formant * std::pow(double(k), -tilt) * std::sin(k * phase);
+      // A broad bump around 1.4 kHz stands in for the bell's resonance.
+      const double formant = 1.0 + 1.4 * std::exp(-std::pow((k * f - 1400.0) / 1000.0, 2));
+      const double weight = formant * std::pow(double(k), -tilt);
+      tone += weight * std::sin(k * phase);
+      weights += weight;
     }
+    // Mild saturation rounds off the peaks the way an overblown horn does.
+    tone = std::tanh(2.0 * tone / weights) / std::tanh(2.0);
     // A breath of noise at the start of the note, as the lips begin to buzz.
     const double breath = 0.05 * std::exp(-t / 0.02) * rng.signedUnit();
-    out[first + i] += float(env * std::tanh(1.4 * tone) + breath);
+    out[first + i] += float(env * tone + breath);
   }
 }
 
