@@ -1,1 +1,323 @@
+// The program on the real Qt driver, offscreen: real timers, real key events, real widgets.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <vector>
+
+#include "runtime/qt_driver.h"
+#include "runtime/qt_internal.h"
+#include "runtime/services.h"
 #include "support.h"
+
+namespace {
+
+QWidget* widgetOf(rt::CommandButton& button) { return button.widget()->widget; }
+rt::FormWindowWidget* windowOf(rt::Form& form) { return form.window()->widget; }
+
+// Counts a timer's ticks and runs a probe at each, before the tick itself.
+void onTick(rt::Timer& timer, std::function<void()> probe) {
+  timer.Tick = [tick = timer.Tick, probe = std::move(probe)] {
+    probe();
+    tick();
+  };
+}
+
+void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+  const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+  QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
+  QCoreApplication::sendEvent(to, &event);
+}
+
+// One automatic repeat of a held key as X11 reports it: a release and a press, both marked.
+void sendRepeat(QWidget* to, Qt::Key key) {
+  sendKey(to, QEvent::KeyRelease, key, true);
+  sendKey(to, QEvent::KeyPress, key, true);
+}
+
+}  // namespace
+
+class QtProgram : public ::testing::Test {
+ protected:
+  rt::QtDriver driver;
+
+  frmQuarnix& game() { return frmQuarnix::instance(); }
+  frmTitle& title() { return frmTitle::instance(); }
+  frmAbout& about() { return frmAbout::instance(); }
+  frmCryptic& cryptic() { return frmCryptic::instance(); }
+  QWidget* board() { return windowOf(game())->client; }
+
+  bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 1000) {
+    return driver.pumpUntil(condition, timeoutMs);
+  }
+
+  void openTitle() {
+    title().Visible = true;
+    ASSERT_TRUE(pumpUntil([] { return QApplication::activeWindow() != nullptr; }));
+  }
+
+  // Opens the game window from the title screen and starts play with a real P; returns when play runs.
+  void startPlaying() {
+    title().StartGame();
+    QTest::keyClick(board(), Qt::Key_P);
+    ASSERT_TRUE(pumpUntil([this] { return game().tmrMain.Interval == 1; }));
+    // No launches: their random waits would slow every other timer to one tick a slice.
+    game().tmrBigCheez.Enabled = false;
+  }
+
+  // Types a key into whatever has the focus, as the player would.
+  void typeKey(Qt::Key key) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, key);
+  }
+};
+
+// Timers ------------------------------------------------------------------------------------------------
+
+TEST_F(QtProgram, intervalOneTimerTicksAboutEverySixteenMilliseconds) {
+  std::vector<uint64_t> at;
+  onTick(game().tmrOtherKill, [&] { at.push_back(driver.nowMs()); });
+  ASSERT_TRUE(pumpUntil([&] { return at.size() >= 16; }));
+  std::vector<uint64_t> periods;
+  for (size_t i = 1; i < at.size(); ++i) periods.push_back(at[i] - at[i - 1]);
+  std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+  const uint64_t median = periods[periods.size() / 2];
+  EXPECT_GE(median, 12u);
+  EXPECT_LE(median, 30u);
+}
+
+TEST_F(QtProgram, timersAndKeysGoOnWhileResumingWaitsHalfASecond) {
+  title().StartGame();
+  frmQuarnix& g = game();
+  auto waiting = [&g] { return g.blnPlaying && g.tmrMain.Interval == 0; };  // inside ResumePlay's wait
+  int ticksWhileWaiting = 0;
+  float chargeWhileWaiting = 0;
+  onTick(g.tmrOtherKill, [&] {
+    if (!waiting()) return;
+    ++ticksWhileWaiting;
+    chargeWhileWaiting = g.progbarCharge.Value;
+  });
+  QTest::keyClick(board(), Qt::Key_P);
+  // Space goes down in the middle of the wait; the press is handled there and the charge fills.
+  QTimer::singleShot(150, board(), [this] { sendKey(board(), QEvent::KeyPress, Qt::Key_Space); });
+  ASSERT_TRUE(pumpUntil([&] { return g.tmrMain.Interval == 1; }));
+
+  EXPECT_GE(ticksWhileWaiting, 4);
+  EXPECT_GT(chargeWhileWaiting, 0.0f);
+  EXPECT_TRUE(g.blnCharging);
+}
+
+TEST_F(QtProgram, timersGoOnWhileTheMessageBoxIsOpen) {
+  int ticks = 0;
+  onTick(game().tmrOtherKill, [&] { ++ticks; });
+  bool found = false;
+  QString text, caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int ticksWhileOpen = 0;
+  bool returned = false;
+  // The player reads the box for a while, then clicks OK.
+  QObject player;
+  QTimer::singleShot(200, &player, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      if (!box || !box->isVisible()) continue;
+      found = true;
+      text = box->text();
+      caption = box->windowTitle();
+      icon = box->icon();
+      ticksWhileOpen = ticks;
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    }
+  });
+  rt::Program::current().scheduler().post([&] {
+    ticks = 0;
+    rt::msgBox("YOU WIN!!!!!", rt::vbExclamation | rt::vbOKOnly);
+    returned = true;
+  });
+  ASSERT_TRUE(pumpUntil([&] { return returned; }));
+  ASSERT_TRUE(found);
+  EXPECT_GE(ticksWhileOpen, 4);
+  EXPECT_EQ(text, "YOU WIN!!!!!");
+  EXPECT_EQ(caption, "Quarnix");
+  EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+// Keys in the game window -------------------------------------------------------------------------------
+
+TEST_F(QtProgram, heldSpaceKeepsChargingThroughAutoRepeatAndFiresOnTheRealRelease) {
+  startPlaying();
+  frmQuarnix& g = game();
+  std::vector<float> meter;
+  onTick(g.tmrCharge, [&] { meter.push_back(g.progbarCharge.Value); });
+  int repeats = 0;
+  QTimer repeat;
+  QObject::connect(&repeat, &QTimer::timeout, [&] {
+    sendRepeat(board(), Qt::Key_Space);
+    ++repeats;
+  });
+  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
+  repeat.start(25);
+  ASSERT_TRUE(pumpUntil([&] { return g.blnCharged; }));
+  repeat.stop();
+
+  EXPECT_GE(meter.size(), 21u);
+  EXPECT_GE(repeats, 8);
+  EXPECT_TRUE(std::is_sorted(meter.begin(), meter.end())) << "a repeat emptied the meter";
+  EXPECT_FALSE(g.blnShotActive);
+  sendKey(board(), QEvent::KeyRelease, Qt::Key_Space);
+  ASSERT_TRUE(pumpUntil([&] { return g.blnShotActive; }));
+  EXPECT_TRUE(g.lineKill.Visible);
+  EXPECT_EQ(g.lblCharge.Caption.get(), "Ready");
+}
+
+TEST_F(QtProgram, autoRepeatCountsAsAPress) {
+  startPlaying();
+  frmQuarnix& g = game();
+  g.blnShotActive = true;  // a shot in flight: Space starts no charge
+  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
+  pumpUntil([] { return !rt::Program::current().scheduler().inputPending(); });
+  ASSERT_FALSE(g.blnCharging);
+  g.blnShotActive = false;  // the shot is retired while Space is still held
+  sendRepeat(board(), Qt::Key_Space);
+  EXPECT_TRUE(pumpUntil([&] { return g.blnCharging; }));
+}
+
+// Buttons -----------------------------------------------------------------------------------------------
+
+TEST_F(QtProgram, titleFocusStartsOnNewGameAndTabGoesToExitThenAbout) {
+  openTitle();
+  frmTitle& t = title();
+  EXPECT_EQ(QApplication::focusWidget(), widgetOf(t.cmdPlay));
+  for (rt::CommandButton* next : {&t.cmdExit, &t.cmdAbout, &t.cmdPlay}) {
+    typeKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), widgetOf(*next)) << next->Caption.get();
+  }
+}
+
+TEST_F(QtProgram, enterOnNewGameOpensTheGameWindowHalted) {
+  openTitle();
+  typeKey(Qt::Key_Return);
+  ASSERT_TRUE(pumpUntil([this] { return !title().Visible; }));
+  EXPECT_TRUE(game().Visible);
+  EXPECT_TRUE(windowOf(game())->isVisible());
+  EXPECT_FALSE(game().blnPlaying);
+}
+
+TEST_F(QtProgram, escOnTheTitleClicksExitAndEndsTheProgram) {
+  openTitle();
+  typeKey(Qt::Key_Escape);
+  EXPECT_THROW(pumpUntil([] { return false; }, 300), rt::ProgramEnded);
+}
+
+struct BoxKey {
+  const char* what;
+  Qt::Key key;
+  bool inHintsBox;  // else in the about box
+  bool aboutAfter, hintsAfter;
+};
+
+class BoxKeys : public QtProgram, public testing::WithParamInterface<BoxKey> {};
+
+TEST_P(BoxKeys, clickTheFocusedButtonOrTheCancelButton) {
+  const BoxKey& c = GetParam();
+  openTitle();
+  about().Visible = true;
+  if (c.inHintsBox) cryptic().Visible = true;
+  rt::Form& box = c.inHintsBox ? static_cast<rt::Form&>(cryptic()) : about();
+  ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == windowOf(box); }));
+  EXPECT_EQ(QApplication::focusWidget(), c.inHintsBox ? widgetOf(cryptic().cmdAbt) : widgetOf(about().cmdGo));
+
+  typeKey(c.key);
+  EXPECT_TRUE(pumpUntil([&] { return about().Visible == c.aboutAfter && cryptic().Visible == c.hintsAfter; }, 300));
+  EXPECT_TRUE(title().Visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BoxKeys,
+                         testing::Values(BoxKey{"enterClicksOk", Qt::Key_Return, false, false, false},
+                                         BoxKey{"spaceClicksOk", Qt::Key_Space, false, false, false},
+                                         BoxKey{"escClicksCrypticHints", Qt::Key_Escape, false, true, true},
+                                         BoxKey{"enterClicksReturn", Qt::Key_Return, true, true, false},
+                                         BoxKey{"spaceClicksReturn", Qt::Key_Space, true, true, false},
+                                         BoxKey{"escClicksReturn", Qt::Key_Escape, true, true, false}),
+                         [](const testing::TestParamInfo<BoxKey>& info) { return std::string(info.param.what); });
+
+// Closing windows through the window system -------------------------------------------------------------
+
+TEST_F(QtProgram, closingABoxHidesItAndItShowsAgainWhenNextShown) {
+  openTitle();
+  about().Visible = true;
+  cryptic().Visible = true;
+  for (rt::Form* box : {static_cast<rt::Form*>(&cryptic()), static_cast<rt::Form*>(&about())}) {
+    windowOf(*box)->close();
+    EXPECT_TRUE(pumpUntil([box] { return !box->Visible; }));
+    EXPECT_FALSE(windowOf(*box)->isVisible());
+  }
+  EXPECT_TRUE(title().Visible);
+  about().Visible = true;
+  EXPECT_TRUE(windowOf(about())->isVisible());
+}
+
+TEST_F(QtProgram, closingTheTitleEndsTheProgram) {
+  openTitle();
+  windowOf(title())->close();
+  EXPECT_THROW(pumpUntil([] { return false; }, 300), rt::ProgramEnded);
+}
+
+TEST_F(QtProgram, closingTheGameWindowEndsTheProgram) {
+  title().StartGame();
+  windowOf(game())->close();
+  EXPECT_THROW(pumpUntil([] { return false; }, 300), rt::ProgramEnded);
+}
+
+// The game menu -----------------------------------------------------------------------------------------
+
+TEST_F(QtProgram, openingTheGameMenuHaltsPlayAndItsAccessKeysChooseItems) {
+  startPlaying();
+  frmQuarnix& g = game();
+  QMenuBar* bar = windowOf(g)->menuBar;
+  QAction* gameMenu = bar->actions().at(0);
+  QMenu* menu = gameMenu->menu();
+  auto openWithMouse = [&] {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(gameMenu).center());
+    return pumpUntil([&] { return menu->isVisible(); });
+  };
+
+  ASSERT_TRUE(openWithMouse());
+  EXPECT_TRUE(pumpUntil([&] { return !g.blnPlaying; }));
+  EXPECT_TRUE(g.imgPause.Visible);
+
+  g.imgYou.Left = 600;  // somewhere a new game does not leave the ship
+  QTest::keyClick(menu, Qt::Key_N);
+  EXPECT_TRUE(pumpUntil([&] { return g.imgYou.Left == 2520.0f; })) << "N chose \"&New Game\"";
+  EXPECT_FALSE(menu->isVisible());
+
+  ASSERT_TRUE(openWithMouse());
+  QTest::keyClick(menu, Qt::Key_A);
+  EXPECT_TRUE(pumpUntil([this] { return about().Visible.get(); })) << "A chose \"&About\"";
+  EXPECT_TRUE(g.Visible);
+}
+
+// The end of the program --------------------------------------------------------------------------------
+
+TEST_F(QtProgram, endingStopsEverythingAtOnce) {
+  int ticks = 0;
+  onTick(game().tmrOtherKill, [&] { ++ticks; });
+  ASSERT_TRUE(pumpUntil([&] { return ticks > 0; }));
+  rt::Scheduler& scheduler = rt::Program::current().scheduler();
+  driver.sleep(20);  // so that the timer is due at the next dispatch
+  ASSERT_LE(scheduler.nextDue(), driver.nowMs());
+  const int before = ticks;
+  bool ranAfter = false;
+  scheduler.post([] { rt::endProgram(); });
+  scheduler.post([&] { ranAfter = true; });
+  EXPECT_THROW(driver.pump(false), rt::ProgramEnded);
+  EXPECT_FALSE(ranAfter);
+  EXPECT_EQ(ticks, before);
+}
