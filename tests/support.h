@@ -17,6 +17,25 @@ namespace vk {
 constexpr int16_t Space = 32, Left = 37, Right = 39, P = 80, Shift = 16;
 }  // namespace vk
 
+// Every game-state variable at the value a new game gives it.
+inline void expectFreshGameState(frmQuarnix& g) {
+  EXPECT_FALSE(g.blnShotActive);
+  EXPECT_EQ(g.intCheezHits, 0);
+  EXPECT_FALSE(g.blnCharging);
+  EXPECT_FALSE(g.blnCharged);
+  EXPECT_EQ(g.intLaunchOpp, 6);
+  EXPECT_EQ(g.intLaunchDelay, 0);
+  for (int n = 0; n < 6; ++n) EXPECT_FALSE(g.OpponentOut(n)) << "opponent " << n;
+  EXPECT_FALSE(g.blnDead);
+  EXPECT_FALSE(g.blnGameOver);
+  EXPECT_FALSE(g.blnInvincible);
+  EXPECT_FALSE(g.blnPlaying);
+  EXPECT_FALSE(g.blnCheezDead);
+  EXPECT_EQ(g.intYouSpeed, 0);
+  EXPECT_EQ(g.intCheezSpeed, 100);
+  EXPECT_EQ(g.intSpinFrame, 0);
+}
+
 class VirtualTime : public ::testing::Test {
  protected:
   rt::VirtualDriver vt;

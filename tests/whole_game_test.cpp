@@ -102,20 +102,7 @@ class WholeGame : public VirtualTime {
     EXPECT_FALSE(g.Visible);
     EXPECT_FALSE(g.Enabled);
 
-    EXPECT_EQ(g.intCheezHits, 0);
-    EXPECT_FALSE(g.blnPlaying);
-    EXPECT_FALSE(g.blnDead);
-    EXPECT_FALSE(g.blnGameOver);
-    EXPECT_FALSE(g.blnInvincible);
-    EXPECT_FALSE(g.blnCheezDead);
-    EXPECT_FALSE(g.blnShotActive);
-    EXPECT_FALSE(g.blnCharging);
-    EXPECT_FALSE(g.blnCharged);
-    EXPECT_EQ(g.intLaunchOpp, 6);
-    EXPECT_EQ(g.intLaunchDelay, 0);
-    EXPECT_EQ(g.intYouSpeed, 0);
-    EXPECT_EQ(g.intCheezSpeed, 100);
-    EXPECT_EQ(g.intSpinFrame, 0);
+    expectFreshGameState(g);
 
     EXPECT_TRUE(g.imgPause.Visible);
     EXPECT_FALSE(g.imgPlay.Visible);
