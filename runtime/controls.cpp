@@ -49,9 +49,9 @@ PixelRect Image::boundsPx() const {
 
 void Image::paint(PaintContext& context) const {
   const PictureData* data = Picture.get().data();
-  if (!data || data->image.isNull()) return;
+  if (!data || data->isNull()) return;
   const PixelRect r = boundsPx();
-  context.painter.drawImage(QPoint(r.x, r.y), Stretch ? data->scaledTo(r.width, r.height) : data->image);
+  context.painter.drawImage(QPoint(r.x, r.y), Stretch ? data->scaledTo(r.width, r.height) : data->image());
 }
 
 void Label::paint(PaintContext& context) const {

@@ -26,7 +26,6 @@ namespace {
 
 void post(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
 
-QRect unite(const QRect& a, const QRect& b) { return a.isEmpty() ? b : (b.isEmpty() ? a : a.united(b)); }
 
 }  // namespace
 
@@ -131,7 +130,9 @@ Form::Form(FormSettings settings) : settings_(std::move(settings)), window_(std:
   installKeyRouting();
   if (!settings_.picture.empty()) background_ = Picture::named(settings_.picture);
   window_->widget = new FormWindowWidget(*this);
-  window_->widget->setWindowTitle(QString::fromStdString(settings_.caption));
+  // Qt titles a window with an empty caption after the application; a blank title keeps it empty.
+  const std::string& caption = settings_.caption.empty() ? std::string(" ") : settings_.caption;
+  window_->widget->setWindowTitle(QString::fromStdString(caption));
 }
 
 Form::~Form() = default;
@@ -175,13 +176,20 @@ void Form::paint(PaintContext& context, const PixelRect& area) const {
   QPainter& p = context.painter;
   const QRect clip = toQRect(area);
   p.setClipRect(clip);
-  p.fillRect(clip, toQColor(settings_.backColor));
-  if (const PictureData* bg = background_.data(); bg && !bg->image.isNull()) p.drawImage(QPoint(0, 0), bg->image);
+  // The back colour shows only where no opaque background picture covers the area.
+  QRegion uncovered(clip);
+  if (const PictureData* bg = background_.data(); bg && !bg->isNull()) {
+    const QImage& picture = bg->image();
+    p.drawImage(QPoint(0, 0), picture);
+    if (!picture.hasAlphaChannel()) uncovered -= picture.rect();
+  }
+  for (const QRect& r : uncovered) p.fillRect(r, toQColor(settings_.backColor));
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     const Control& c = **it;
     if (c.windowed() || !c.Visible) continue;
     if (toQRect(c.boundsPx()).intersects(clip)) c.paint(context);
   }
+  PictureData::releaseDecodedOriginals();
 }
 
 Control* Form::controlAt(float x, float y) const {

@@ -114,15 +114,41 @@ void installKeyRouting() {
 
 // Driver ------------------------------------------------------------------------------------------------
 
+namespace {
+
+// Ends a blocking wait for events when the next timer is due; its tick does nothing else. It is a bare
+// Qt timer rather than a QTimer, since it is set up to sixty times a second, and a wake-up already set
+// for the same time is kept, so that a pump woken by input re-arms nothing.
+class WakeUp : public QObject {
+ public:
+  void at(uint64_t dueMs, uint64_t nowMs) {
+    if (id_ != 0 && dueMs == dueMs_) return;
+    cancel();
+    id_ = startTimer(std::chrono::milliseconds(std::min<uint64_t>(dueMs - nowMs, 1u << 30)), Qt::PreciseTimer);
+    dueMs_ = dueMs;
+  }
+  void cancel() {
+    if (id_ != 0) killTimer(id_);
+    id_ = 0;
+  }
+
+ protected:
+  void timerEvent(QTimerEvent*) override { cancel(); }
+
+ private:
+  int id_ = 0;
+  uint64_t dueMs_ = 0;
+};
+
+}  // namespace
+
 struct QtDriver::Impl {
   QElapsedTimer clock;
-  QTimer wake;  // its only job is to end a blocking wait for events when the next timer is due
+  WakeUp wake;
 };
 
 QtDriver::QtDriver() : impl_(std::make_unique<Impl>()) {
   impl_->clock.start();
-  impl_->wake.setSingleShot(true);
-  impl_->wake.setTimerType(Qt::PreciseTimer);
   program_ = std::make_unique<Program>(*this);
 }
 
@@ -144,9 +170,9 @@ void QtDriver::pump(bool wait) {
     const uint64_t next = scheduler.nextDue();
     const uint64_t now = nowMs();
     if (next == Scheduler::kNever) {
-      impl_->wake.stop();
+      impl_->wake.cancel();
     } else if (next > now) {
-      impl_->wake.start(static_cast<int>(std::min<uint64_t>(next - now, 1u << 30)));
+      impl_->wake.at(next, now);
     } else {
       block = false;
     }
@@ -185,11 +211,21 @@ void QtDriver::messageBox(const std::string& text, int style, const std::string&
 namespace {
 
 QtMessageHandler defaultHandler = nullptr;
+bool displayUnreachable = false;
 
-// A display that cannot be opened is reported in one line, not with a crash dump.
+// A display that cannot be opened is reported in one line, not with Qt's advice or a crash dump.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.contains(QLatin1String("could not connect to display"))) {
+    displayUnreachable = true;
+    return;
+  }
+  if (displayUnreachable && type != QtFatalMsg) return;  // the fatal message that follows says it all
   if (type == QtFatalMsg) {
-    std::fprintf(stderr, "quarnix: cannot start: %s\n", qPrintable(message));
+    if (displayUnreachable) {
+      std::fprintf(stderr, "quarnix: cannot connect to the display \"%s\"\n", qgetenv("DISPLAY").constData());
+    } else {
+      std::fprintf(stderr, "quarnix: cannot start: %s\n", qPrintable(message));
+    }
     std::_Exit(1);
   }
   if (defaultHandler) defaultHandler(type, context, message);
@@ -209,6 +245,10 @@ int runProgram(int argc, char** argv, const std::function<void()>& start) {
     return 1;
   }
   defaultHandler = qInstallMessageHandler(messageHandler);
+  // On X11 our windows are small and repaint small areas often. Through shared memory, Qt waits for a
+  // round trip to the server before it paints over an area it has just shown; the plain protocol does
+  // not wait, and idles at about two thirds of the processor time. Whoever sets the variable decides.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quarnix");
   QApplication::setQuitOnLastWindowClosed(false);

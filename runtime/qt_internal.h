@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,34 @@ class QMenuBar;
 
 namespace rt {
 
+// A picture is decoded when it is first drawn, not when a layout names it: a window opens sooner, and a
+// picture that is never shown costs nothing. One that is only ever drawn stretched keeps its scaled
+// copies alone; its full-size pixels are let go after the paint that scaled them.
 struct PictureData {
   std::string name;
-  QImage image;  // null when the picture could not be loaded; it then draws nothing
-  bool opaque = true;
+  QString path;  // the built-in resource
 
+  // Read from the file's header on first use; empty when the picture could not be loaded.
+  QSize size() const;
+  bool isNull() const { return size().isEmpty(); }
+
+  // The picture at its own size, decoded on first use and kept.
+  const QImage& image() const;
   // The picture scaled to a size, made once per size and kept.
   const QImage& scaledTo(int width, int height) const;
+  // Lets go of the full-size pixels that were decoded only to be scaled; a form calls it after painting.
+  static void releaseDecodedOriginals();
 
  private:
+  const QImage& decoded() const;
+
   struct Scaled {
     int width, height;
     QImage image;
   };
+  mutable std::optional<QSize> size_;
+  mutable QImage original_;
+  mutable bool keepOriginal_ = false;
   mutable std::deque<Scaled> cache_;  // stable references while painting
 };
 
