@@ -1,0 +1,342 @@
+# Shared helpers of the end-to-end tests: a private X server, the game process, its windows, pixels of
+# its client areas and real key and mouse input. A test sources this file and is run as
+#   <test>.sh <path to the quarnix executable>
+# Pixel positions are client-area pixels (15 twips each) of the window chosen with use_window.
+set -euo pipefail
+
+QUARNIX=${1:?usage: $0 <path to quarnix>}
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quarnix-e2e.XXXXXX")
+E2E_T0=$(date +%s%3N)
+XVFB_PID=""
+GAME_PID=""
+CX=0 CY=0  # screen position of the current client area
+
+# The game must reach the X server we start, and never make a sound.
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+
+# Tests skip (status 77) where the X tools are not installed.
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+done
+
+# Kills what the test started, shows the game's output when the test failed, removes the temporary files.
+e2e_cleanup() {
+  local status=$?
+  trap - EXIT
+  [ -z "$GAME_PID" ] || stop "$GAME_PID"
+  if [ "$status" -ne 0 ] && [ -n "$XVFB_PID" ]; then
+    alive "$XVFB_PID" || echo "--- the X server had ended ---" >&2
+    tail -n 20 "$E2E_TMP/xvfb.log" >&2
+  fi
+  [ -z "$XVFB_PID" ] || stop "$XVFB_PID"
+  if [ "$status" -ne 0 ] && [ -s "$E2E_TMP/game.err" ]; then
+    echo "--- game stderr ---" >&2
+    tail -n 20 "$E2E_TMP/game.err" >&2
+  fi
+  rm -rf "$E2E_TMP"
+  exit "$status"
+}
+trap e2e_cleanup EXIT
+trap 'exit 143' TERM INT
+
+# alive PID: the process runs (an exited child that is not yet reaped does not count).
+alive() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+
+# stop PID: asks the process to end, kills it if it does not within three seconds, and reaps it.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  local _
+  for _ in $(seq 30); do
+    alive "$1" || break
+    sleep 0.1
+  done
+  kill -KILL "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+elapsed() { echo $(( $(date +%s%3N) - E2E_T0 )); }
+say() { printf '[%6.2fs] %s\n' "$(awk -v ms="$(elapsed)" 'BEGIN{print ms/1000}')" "$*"; }
+fail() { say "FAIL: $*" >&2; exit 1; }
+
+# within SECONDS PAUSE COMMAND...: runs the command every PAUSE seconds (0: without pause, for what shows
+# only briefly) until it succeeds; returns 1 when the time is up.
+within() {
+  local deadline=$(( $(date +%s%3N) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }') )) pause=$2
+  shift 2
+  until "$@"; do
+    [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+    [ "$pause" = 0 ] || sleep "$pause"
+  done
+}
+
+# wait_for SECONDS WHAT COMMAND...: waits for the command to succeed, polling every 100 ms, or fails the test.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  within "$seconds" 0.1 "$@" || fail "timed out after ${seconds}s waiting for $what"
+}
+
+# An X server of our own on a free display, found by the server itself.
+start_x() {
+  local fd_file=$E2E_TMP/display
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fd_file" 2>"$E2E_TMP/xvfb.log" &
+  XVFB_PID=$!
+  wait_for 15 "the X server" test -s "$fd_file"
+  export DISPLAY=":$(head -n 1 "$fd_file")"
+  wait_for 10 "the display $DISPLAY" eval 'xdotool getdisplaygeometry >/dev/null 2>&1'
+  say "X server on $DISPLAY"
+}
+
+# start_game [NAME=VALUE...]: the game in the background with extra environment; GAME_BIN overrides the binary.
+start_game() {
+  env "$@" "${GAME_BIN:-$QUARNIX}" >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
+  GAME_PID=$!
+  say "game started (pid $GAME_PID)"
+}
+
+game_running() { alive "$GAME_PID"; }
+
+# Later starts run a copy of the program in a folder without the "sounds" folder beside it.
+copy_without_sounds() {
+  mkdir -p "$E2E_TMP/bin"
+  cp "$QUARNIX" "$E2E_TMP/bin/quarnix"
+  GAME_BIN=$E2E_TMP/bin/quarnix
+}
+
+# wait_game_exit SECONDS: waits for the game to end; sets GAME_STATUS and GAME_END_MS.
+wait_game_exit() {
+  wait_for "$1" "the game to end" eval '! game_running'
+  GAME_END_MS=$(elapsed)
+  GAME_STATUS=0
+  wait "$GAME_PID" || GAME_STATUS=$?
+  GAME_PID=""
+}
+
+# Windows -------------------------------------------------------------------------------------------
+
+# geometry ID: sets WX WY WW WH from the window's place on the screen; fails if it is not shown.
+geometry() {
+  xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1" || return 1
+  local WINDOW X Y WIDTH HEIGHT SCREEN
+  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
+  WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+}
+
+# shown_window NAME-REGEX WIDTH MIN-HEIGHT MAX-HEIGHT: prints the id of a shown window of that size.
+shown_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    geometry "$id" || continue
+    if [ "$WW" -eq "$2" ] && [ "$WH" -ge "$3" ] && [ "$WH" -le "$4" ]; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The title screen: 452 x 283 with no menu bar. The game window: "Kelbrune", 384 wide, 407 high under its menu bar.
+title_window() { shown_window '.*' 452 283 283; }
+game_window() { shown_window '^Kelbrune$' 384 408 480; }
+# The message box of the win, captioned "Quarnix" (while no menu is open, whose popup has that name too).
+message_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '^Quarnix$' 2>/dev/null); do
+    geometry "$id" && { [ "$WW" -ne 452 ] || [ "$WH" -ne 283 ]; } && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+# wait_window SECONDS FINDER: waits for the window and prints its id; fails the test if it does not show
+# or the game ends first.
+wait_window() {
+  seek_window "$@" || fail "no window from $2 within ${1}s$(game_running || echo '; the game ended')"
+}
+
+seek_window() {
+  local seconds=$1 finder=$2 id
+  local deadline=$(( $(date +%s%3N) + seconds * 1000 ))
+  until id=$($finder); do
+    game_running && [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+  echo "$id"
+}
+
+window_shown() { geometry "$1" 2>/dev/null; }
+window_gone() { ! window_shown "$1"; }
+
+# use_window ID CLIENT-HEIGHT: later pixel and click positions are relative to this client area, which
+# lies at the bottom of the window, below any menu bar.
+use_window() {
+  geometry "$1" || fail "window $1 is not shown"
+  CX=$WX
+  CY=$(( WY + WH - $2 ))
+}
+
+# Pixels --------------------------------------------------------------------------------------------
+
+# region X Y W H: prints "r g b" for every pixel of the client rectangle, row by row.
+region() {
+  import -window root -crop "${3}x${4}+$((CX + $1))+$((CY + $2))" -depth 8 rgb:- | od -An -v -tu1 -w3
+}
+
+# Pixel classes, as awk conditions on r, g, b, hi (brightest channel) and lo (darkest channel).
+WHITE='lo > 170'
+BRIGHT='hi > 120'
+RED='r > 200 && g < 70 && b < 70'
+GREEN='g > 150 && r < 100 && b < 100'
+SHOT_RED='r > 230 && g < 30 && b < 30'  # the shot's pure red, which no picture of the game holds
+ORANGE='r > 200 && g > 70 && g < 210 && b < 100'
+
+# count X Y W H CONDITION: the number of pixels of the rectangle that meet the condition.
+count() {
+  region "$1" "$2" "$3" "$4" | awk "{ r = \$1; g = \$2; b = \$3
+    hi = r > g ? r : g; hi = hi > b ? hi : b; lo = r < g ? r : g; lo = lo < b ? lo : b
+    if ($5) n++ } END { print n + 0 }"
+}
+
+# span X Y W CONDITION: prints "first last" of the pixels of one row that meet the condition, or fails.
+span() {
+  region "$1" "$2" "$3" 1 | awk -v x0="$1" "{ r = \$1; g = \$2; b = \$3
+    hi = r > g ? r : g; hi = hi > b ? hi : b; lo = r < g ? r : g; lo = lo < b ? lo : b
+    if ($4) { if (first == \"\") first = x0 + NR - 1; last = x0 + NR - 1 } }
+    END { if (first == \"\") exit 1; print first, last }"
+}
+
+fingerprint() { import -window root -crop "${3}x${4}+$((CX + $1))+$((CY + $2))" -depth 8 rgb:- | md5sum; }
+
+# at_least N X Y W H CONDITION: succeeds when the rectangle holds N or more such pixels.
+at_least() { [ "$(count "$2" "$3" "$4" "$5" "$6")" -ge "$1" ]; }
+at_most() { [ "$(count "$2" "$3" "$4" "$5" "$6")" -le "$1" ]; }
+
+# Game window states ----------------------------------------------------------------------------------
+
+# The status strip's icon at (24, 368): the pause icon is two outlined bars with black between them;
+# the play icon is a grey triangle filled in its middle.
+pause_shown() { at_least 8 36 373 12 3 "$BRIGHT" && at_most 3 37 383 6 3 "$BRIGHT"; }
+play_shown() { at_least 15 37 383 6 3 "$BRIGHT" && at_most 3 36 373 12 3 "$BRIGHT"; }
+
+# The full-window message ("YOU IS DEAD", "Quitter."): opaque black over the whole board, red letters,
+# no star, no ship and no green separator line.
+message_shown() {
+  at_most 20 0 0 384 407 "$WHITE" && at_most 30 0 358 384 5 "$GREEN" && at_least 200 0 0 384 407 "$RED"
+}
+
+# ship_at X: the ship, white, 24 x 32 pixels at (X, 320). It starts at 168 (Left 2520).
+ship_at() { at_least 40 "$1" 320 24 32 "$WHITE"; }
+# ship_at_edge X: the ship at 0 or 336, where it stops, and not just near: the 8 columns beside it on
+# the board's side are free of it.
+ship_at_edge() {
+  ship_at "$1" || return 1
+  if [ "$1" -eq 0 ]; then at_most 4 24 320 8 32 "$WHITE"; else at_most 4 $(($1 - 8)) 320 8 32 "$WHITE"; fi
+}
+# The explosion over the ship at its start, shown at a hit.
+explosion_on_ship() { at_least 30 168 320 24 32 "$ORANGE"; }
+
+# The "LOCKDOWN" label under the board while a charge is under way.
+lockdown_shown() { at_least 20 72 376 200 25 "$GREEN"; }
+
+# The charge meter (248, 384), 121 x 17 pixels, fills with blue from the left; full, it is blue to its end.
+meter_full() { at_least 6 362 389 4 4 'b > 180 && r < 120'; }
+
+# The board moves one step per tick, and a tick comes every 16 ms, or only once per slice of a wait (up to
+# 100 ms) while the launcher waits to launch, which it does most of the time. So the meter takes 0.35 to
+# 2 s to fill, and the tick after it has filled, up to 0.1 s later, makes the charge count.
+charge() {
+  xdotool keydown space
+  sleep 1.6
+  wait_for 8 "a full charge meter" meter_full
+  sleep 0.3
+}
+
+# The boss's health bar, row 44: green, yellow, orange or red, 107 pixels wide before the first strike and
+# a quarter less after each; the game keeps it centred over the boss. Prints "first last" or fails.
+health_bar() { span 0 44 384 'hi > 200 && b < 80 && lo < 80'; }
+health_width() {
+  local s
+  s=$(health_bar) || { echo 0; return; }
+  echo $(( ${s#* } - ${s% *} + 1 ))
+}
+boss_centre() {
+  local s
+  s=$(health_bar) || return 1
+  echo $(( (${s% *} + ${s#* }) / 2 ))
+}
+
+# Input ---------------------------------------------------------------------------------------------
+
+focus() { timeout 10 xdotool windowfocus --sync "$1" || fail "cannot focus window $1"; }
+key() { xdotool key "$@"; }
+# hold KEY SECONDS: a real press, held, then the release.
+hold() { xdotool keydown "$1"; sleep "$2"; xdotool keyup "$1"; }
+# hold_until SECONDS KEY WHAT COMMAND...: holds the key down until the command succeeds, or fails the test.
+hold_until() {
+  local seconds=$1 held=$2 what=$3 status=0
+  shift 3
+  xdotool keydown "$held"
+  within "$seconds" 0.1 "$@" || status=$?
+  xdotool keyup "$held"
+  [ "$status" -eq 0 ] || fail "holding $held for ${seconds}s did not bring $what"
+}
+# point X Y: moves the pointer to a place of the screen. xdotool's --sync waits for a motion, so a move to
+# where the pointer already is must not ask for it.
+point() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] || xdotool mousemove --sync "$1" "$2"
+}
+click() { point $((CX + $1)) $((CY + $2)); xdotool click 1; }
+# The eye at (24, 16), 16 x 16 pixels: clicked while halted it arms the invincibility and sounds a trumpet.
+click_eye() { click 32 24; }
+# The "Game" menu title sits at the left of the menu bar, above the client area.
+click_game_menu() { point $((CX + 20)) $((CY - 10)); xdotool click 1; }
+
+# The usual start: an X server, the game and its title screen; sets TITLE. An X server that goes away
+# before the game could connect to it is replaced.
+open_title() {
+  local try
+  for try in 1 2 3; do
+    start_x
+    start_game "$@"
+    if TITLE=$(seek_window 20 title_window); then
+      say "title screen shown (window $TITLE)"
+      return 0
+    fi
+    grep -q 'could not connect to display' "$E2E_TMP/game.err" && [ "$try" -lt 3 ] || break
+    say "the game could not reach the X server on $DISPLAY; starting both again"
+    stop "$GAME_PID"
+    stop "$XVFB_PID"
+  done
+  fail "the title screen did not show"
+}
+
+# From the title screen to the halted game window; sets GAME and the client origin.
+open_game() {
+  focus "$TITLE"
+  key p
+  GAME=$(wait_window 10 game_window)
+  use_window "$GAME" 407
+  focus "$GAME"
+  wait_for 5 "the pause icon" pause_shown
+  say "game window shown, halted (window $GAME)"
+}
+
+# The end of a game: the title screen shows again and the game window hides; sets TITLE.
+title_returns() {
+  TITLE=$(wait_window 10 title_window)
+  wait_for 5 "the game window to hide" window_gone "$GAME"
+  say "title screen back, game window hidden"
+}
+
+# P in the game window, and play runs once the play icon shows.
+start_play() {
+  key p
+  wait_for 5 "the play icon" play_shown
+  sleep 0.6  # the resume's half-second wait before the board moves
+  say "playing"
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# With the eye's invincibility armed, four strikes on the boss win: the "YOU WIN!!!!!" box, captioned
+# "Quarnix", and after OK the title screen.
+source "$(dirname "$0")/lib.sh"
+
+# The win hides the health bar at once and shows the box a second later. Space must be up by then: the
+# box takes the keyboard, and a Space released there would click its OK.
+won() { [ "$(health_width)" -eq 0 ]; }
+
+# The shot rises from the ship's right edge, x = 192 with the ship at its start, and strikes the boss if
+# the boss covers that column while the shot passes its height, some 7 to 15 ticks after the release.
+# The boss moves 100 twips (6.7 px) a tick: release when it is about to arrive over the column.
+boss_in_reach() {
+  local a b
+  a=$(boss_centre) || return 0
+  sleep 0.03
+  b=$(boss_centre) || return 0
+  if [ "$b" -gt "$a" ]; then [ "$b" -ge 70 ] && [ "$b" -le 170 ]; else [ "$b" -ge 215 ] && [ "$b" -le 315 ]; fi
+}
+
+# charged: Space has been held for 1.7 s and the meter is full; the charge counts on the tick after that.
+charged() { [ "$(elapsed)" -ge "$release_after" ] && meter_full; }
+
+open_title
+open_game
+click_eye
+sleep 1.2  # the trumpet holds the board while it plays
+start_play
+
+# Strikes show late on the health bar, whose stage the launcher sets between its launches.
+shots=0
+until won; do
+  [ "$shots" -lt 25 ] || fail "no win after $shots shots (health bar $(health_width) px)"
+  width=$(health_width)
+  xdotool keydown space
+  release_after=$(( $(elapsed) + 1700 ))
+  within 8 0.1 eval 'charged || won' || true
+  won || sleep 0.3
+  won || within 3 0 eval 'boss_in_reach || won' || true
+  xdotool keyup space
+  shots=$((shots + 1))
+  within 0.5 0.1 won || true
+  say "shot $shots: health bar $width -> $(health_width) px"
+  game_running || fail "the game ended"
+done
+
+say "the health bar is gone after $shots shots"
+wait_for 3 "the pause icon at the win" pause_shown
+BOX=$(wait_window 5 message_box)
+say "the YOU WIN!!!!! box shows after $shots shots"
+window_shown "$GAME" || fail "the game window hid before the box was closed"
+focus "$BOX"
+key Return
+title_returns
+window_gone "$BOX" || fail "the win box still shows"
+
+# Having played sounds, the program still ends when asked to from outside.
+kill -TERM "$GAME_PID"
+within 3 0.1 eval '! game_running' || fail "the program ignores SIGTERM once it has played a sound"
