@@ -307,7 +307,7 @@ open_title() {
       say "title screen shown (window $TITLE)"
       return 0
     fi
-    grep -q 'could not connect to display' "$E2E_TMP/game.err" && [ "$try" -lt 3 ] || break
+    grep -q 'cannot connect to the display' "$E2E_TMP/game.err" && [ "$try" -lt 3 ] || break
     say "the game could not reach the X server on $DISPLAY; starting both again"
     stop "$GAME_PID"
     stop "$XVFB_PID"
