@@ -101,6 +101,7 @@ class frmQuarnix : public rt::Form {
 
  private:
   void DeathSequence();
+  void ShowMessage(const char* caption);
   void OpponentTick(int n);
   void SendOpponentHome(int n);
   void LaunchOpponent(int n);

@@ -14,12 +14,8 @@ void frmQuarnix::mnuGameAbt_Click() {
 }
 
 void frmQuarnix::mnuGameQuit_Click() {
-  lblDead.Top = 0;
   progbarCharge.Visible = false;
-  lblDead.Left = 0;
-  lblDead.BackStyle = 1;
-  lblDead.Visible = true;
-  lblDead.Caption = "Quitter.";
+  ShowMessage("Quitter.");
   Wait(2500);
   lblDead.Visible = false;
   rt::endProgram();

@@ -98,6 +98,15 @@ void frmQuarnix::tmrMain_Timer() {
   }
 }
 
+// The full-window message covers the whole board; only the charge meter, when shown, lies above it.
+void frmQuarnix::ShowMessage(const char* caption) {
+  lblDead.Top = 0;
+  lblDead.Left = 0;
+  lblDead.BackStyle = 1;
+  lblDead.Visible = true;
+  lblDead.Caption = caption;
+}
+
 void frmQuarnix::DeathSequence() {
   blnCharged = false;
   HaltPlay();
@@ -106,11 +115,7 @@ void frmQuarnix::DeathSequence() {
   tmrKills.Interval = 0;
   progbarCharge.Visible = false;
   for (rt::Image& opponent : imgOpponent) opponent.Visible = false;
-  lblDead.Top = 0;
-  lblDead.Left = 0;
-  lblDead.BackStyle = 1;
-  lblDead.Visible = true;
-  lblDead.Caption = "YOU IS DEAD";
+  ShowMessage("YOU IS DEAD");
   Wait(2500);
   lblDead.Visible = false;
   progbarCharge.Visible = true;

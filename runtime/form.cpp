@@ -235,45 +235,39 @@ void Form::place(Control& control) {
   controls_.push_back(&control);
 }
 
-void Form::image(Image& c, float left, float top, float width, float height, bool visible, bool stretch,
-                 const std::string& picture) {
+void Form::placeBox(BoxControl& c, float left, float top, float width, float height, bool visible) {
   c.Left.initialize(left);
   c.Top.initialize(top);
   c.Width.initialize(width);
   c.Height.initialize(height);
   c.Visible.initialize(visible);
+  place(c);
+}
+
+void Form::image(Image& c, float left, float top, float width, float height, bool visible, bool stretch,
+                 const std::string& picture) {
+  placeBox(c, left, top, width, height, visible);
   c.Stretch.initialize(stretch);
   if (!picture.empty()) c.Picture.initialize(Picture::named(picture));
-  place(c);
 }
 
 void Form::label(Label& c, float left, float top, float width, float height, bool visible, std::string caption,
                  Colour foreColor, Colour backColor, int16_t backStyle, rt::Font font) {
-  c.Left.initialize(left);
-  c.Top.initialize(top);
-  c.Width.initialize(width);
-  c.Height.initialize(height);
-  c.Visible.initialize(visible);
+  placeBox(c, left, top, width, height, visible);
   c.Caption.initialize(std::move(caption));
   c.ForeColor.initialize(foreColor);
   c.BackColor.initialize(backColor);
   c.BackStyle.initialize(backStyle);
   c.Font = std::move(font);
-  place(c);
 }
 
 void Form::shape(Shape& c, float left, float top, float width, float height, bool visible, Colour backColor,
                  Colour borderColor, bool filled, bool outlined) {
-  c.Left.initialize(left);
-  c.Top.initialize(top);
-  c.Width.initialize(width);
-  c.Height.initialize(height);
-  c.Visible.initialize(visible);
+  placeBox(c, left, top, width, height, visible);
   c.BackColor.initialize(backColor);
   c.BorderColor.initialize(borderColor);
   c.Filled = filled;
   c.Outlined = outlined;
-  place(c);
 }
 
 void Form::line(Line& c, float x1, float y1, float x2, float y2, bool visible, Colour colour, int16_t widthPx) {
@@ -289,11 +283,7 @@ void Form::line(Line& c, float x1, float y1, float x2, float y2, bool visible, C
 
 void Form::progressBar(ProgressBar& c, float left, float top, float width, float height, bool visible, float min,
                        float max) {
-  c.Left.initialize(left);
-  c.Top.initialize(top);
-  c.Width.initialize(width);
-  c.Height.initialize(height);
-  c.Visible.initialize(visible);
+  placeBox(c, left, top, width, height, visible);
   c.Min.initialize(min);
   c.Max.initialize(max);
   c.Value.initialize(min);
@@ -302,16 +292,12 @@ void Form::progressBar(ProgressBar& c, float left, float top, float width, float
   bar->setFocusPolicy(Qt::NoFocus);
   c.widget_ = std::make_unique<WidgetHandle>();
   c.widget_->widget = bar;
-  place(c);
   c.propertyChanged();
 }
 
 void Form::button(CommandButton& c, float left, float top, float width, float height, std::string caption,
                   int16_t tabIndex, bool isDefault, bool isCancel) {
-  c.Left.initialize(left);
-  c.Top.initialize(top);
-  c.Width.initialize(width);
-  c.Height.initialize(height);
+  placeBox(c, left, top, width, height, true);
   c.Caption.initialize(std::move(caption));
   c.TabIndex = tabIndex;
   c.Default = isDefault;
@@ -323,7 +309,6 @@ void Form::button(CommandButton& c, float left, float top, float width, float he
   QObject::connect(b, &QPushButton::clicked, b, [target] { post([target] { target->click(); }); });
   c.widget_ = std::make_unique<WidgetHandle>();
   c.widget_->widget = b;
-  place(c);
   c.propertyChanged();
   // Tab follows the tab indexes, not the order of the table.
   std::vector<CommandButton*> buttons;

@@ -77,6 +77,7 @@ class Form : public PropertyOwner {
  private:
   void propertyChanged() override;
   void place(Control&);
+  void placeBox(BoxControl&, float left, float top, float width, float height, bool visible);
 
   FormSettings settings_;
   Picture background_;

@@ -10,7 +10,13 @@ constexpr rt::Colour kWhite = 0x00FFFFFF;
 
 // Both boxes open at the same place with the same size, so the hints lie over the about box.
 rt::FormSettings boxSettings(std::string caption, rt::Colour backColor) {
-  return {.caption = std::move(caption), .clientWidth = 5730, .clientHeight = 3555, .backColor = backColor};
+  return {.caption = std::move(caption),
+          .clientWidth = 5730,
+          .clientHeight = 3555,
+          .backColor = backColor,
+          .picture = "",
+          .keyPreview = false,
+          .closeEndsProgram = false};
 }
 
 }  // namespace
