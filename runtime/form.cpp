@@ -60,6 +60,8 @@ const QFont& toQFont(const Font& font) {
   if (found != fonts.end()) return found->second;
   QFont f(QString::fromStdString(font.name));
   f.setStyleHint(font.name == "Terminal" ? QFont::TypeWriter : QFont::SansSerif);
+  // The poster face is far narrower than any free look-alike: drawn narrower, its words fit their labels.
+  if (font.name == "Playbill") f.setStretch(60);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0f / 72.0f))));
   f.setBold(font.bold);
   f.setItalic(font.italic);

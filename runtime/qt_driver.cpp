@@ -184,6 +184,7 @@ void QtDriver::pump(bool wait) {
 bool QtDriver::pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer elapsed;
   elapsed.start();
+  // Ends a blocking pump at the time limit when no timer of the program is due before it.
   QTimer limit;
   limit.setSingleShot(true);
   limit.start(timeoutMs);
