@@ -43,14 +43,10 @@ void sendRepeat(QWidget* to, Qt::Key key) {
 
 }  // namespace
 
-class QtProgram : public ::testing::Test {
+class QtProgram : public WindowInstances {
  protected:
   rt::QtDriver driver;
 
-  frmQuarnix& game() { return frmQuarnix::instance(); }
-  frmTitle& title() { return frmTitle::instance(); }
-  frmAbout& about() { return frmAbout::instance(); }
-  frmCryptic& cryptic() { return frmCryptic::instance(); }
   QWidget* board() { return windowOf(game())->client; }
 
   bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 1000) {

@@ -36,15 +36,18 @@ inline void expectFreshGameState(frmQuarnix& g) {
   EXPECT_EQ(g.intSpinFrame, 0);
 }
 
-class VirtualTime : public ::testing::Test {
+// The window instances, created and loaded on first use as in the program.
+class WindowInstances : public ::testing::Test {
  protected:
-  rt::VirtualDriver vt;
-
-  // The window instances, created and loaded on first use as in the program.
   frmQuarnix& game() { return frmQuarnix::instance(); }
   frmTitle& title() { return frmTitle::instance(); }
   frmAbout& about() { return frmAbout::instance(); }
   frmCryptic& cryptic() { return frmCryptic::instance(); }
+};
+
+class VirtualTime : public WindowInstances {
+ protected:
+  rt::VirtualDriver vt;
 
   // Scripted input at a virtual time, delivered as the runtime delivers it.
   void keyDown(uint64_t atMs, int16_t key) { vt.at(atMs, [this, key] { game().keyDown(key, 0); }); }
