@@ -38,7 +38,6 @@ class Control : public PropertyOwner {
   Property<bool> Visible{this, true};
 
   Form* form() const { return form_; }
-  bool placed() const { return form_ != nullptr; }
 
   // What the control covers on its form, in pixels; empty when hidden.
   virtual PixelRect boundsPx() const = 0;
@@ -200,7 +199,6 @@ class Timer : public PropertyOwner {
 
   bool active() const { return Enabled && Interval > 0; }
   int32_t periodMs() const { return Interval > kMinimumTickMs ? Interval.get() : kMinimumTickMs; }
-  bool running() const { return running_; }
   uint64_t dueMs() const { return dueMs_; }
 
  private:

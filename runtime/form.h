@@ -49,9 +49,7 @@ class Form : public PropertyOwner {
   // Windowless and windowed controls in drawing order: the first is drawn on top.
   const std::vector<Control*>& controls() const { return controls_; }
   Control* controlAt(float xTwips, float yTwips) const;
-  const Picture& backgroundPicture() const { return background_; }
   Menu* menu() const { return menu_; }
-  const std::vector<MenuItem*>& menuItems() const { return menuItems_; }
   FormWindow* window() const { return window_.get(); }
 
   // Paints the client area's windowless controls back to front; reads state only.
