@@ -88,6 +88,8 @@ frmQuarnix::frmQuarnix()
   tmrOpp5.Tick = [this] { tmrOpp5_Timer(); };
   tmrKills.Tick = [this] { tmrKills_Timer(); };
   tmrOtherKill.Tick = [this] { tmrOtherKill_Timer(); };
+  // The win check ticks sixty times a second, halted or hidden, and does nothing before the fourth strike.
+  tmrOtherKill.Idle = [this] { return intCheezHits != 4; };
   tmrSpinny.Tick = [this] { tmrSpinny_Timer(); };
   tmrCharge.Tick = [this] { tmrCharge_Timer(); };
   imgEye.Click = [this] { imgEye_Click(); };

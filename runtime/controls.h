@@ -196,6 +196,9 @@ class Timer : public PropertyOwner {
   Property<int32_t> Interval{this, 0};
   Property<bool> Enabled{this, true};
   std::function<void()> Tick;
+  // True while a tick would change nothing. The program doesn't wake up for such a timer; its ticks go
+  // on being counted as if each had come, so that the first one that matters comes on time.
+  std::function<bool()> Idle;
 
   bool active() const { return Enabled && Interval > 0; }
   int32_t periodMs() const { return Interval > kMinimumTickMs ? Interval.get() : kMinimumTickMs; }
@@ -210,6 +213,7 @@ class Timer : public PropertyOwner {
   int32_t oldInterval_ = 0;
   bool running_ = false;
   bool registered_ = false;
+  bool idleInWait_ = false;
   uint64_t dueMs_ = 0;
 };
 

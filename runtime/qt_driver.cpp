@@ -167,7 +167,7 @@ void QtDriver::pump(bool wait) {
   Scheduler& scheduler = program_->scheduler();
   bool block = wait && !scheduler.inputPending();
   if (block) {
-    const uint64_t next = scheduler.nextDue();
+    const uint64_t next = scheduler.beginWait();
     const uint64_t now = nowMs();
     if (next == Scheduler::kNever) {
       impl_->wake.cancel();
@@ -182,13 +182,15 @@ void QtDriver::pump(bool wait) {
 }
 
 bool QtDriver::pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  // Ends a blocking pump at the time limit when no timer of the program is due before it.
+  // The limit's own tick ends a blocking pump when no timer of the program is due before it. Its flag,
+  // not a clock read, ends the loop: a timer may come a little early, and nothing would wake us again.
+  bool expired = false;
   QTimer limit;
   limit.setSingleShot(true);
+  limit.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&limit, &QTimer::timeout, [&expired] { expired = true; });
   limit.start(timeoutMs);
-  while (!condition() && elapsed.elapsed() < timeoutMs) pump(true);
+  while (!condition() && !expired) pump(true);
   return condition();
 }
 

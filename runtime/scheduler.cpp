@@ -21,6 +21,7 @@ void Scheduler::post(std::function<void()> event) { input_.push_back({nextSequen
 
 void Scheduler::dispatch() {
   ++dispatches_;
+  if (waitStartMs_ != kNever) catchUpIdleTicks(false);
   // Input first: everything pending now. A handler that waits dispatches the rest itself, in order.
   const uint64_t cutoff = nextSequence_;
   while (!input_.empty() && input_.front().sequence < cutoff) {
@@ -51,6 +52,40 @@ uint64_t Scheduler::nextDue() const {
     if (timer->active() && !timer->running_) next = std::min(next, timer->dueMs_);
   }
   return next;
+}
+
+uint64_t Scheduler::beginWait() {
+  waitStartMs_ = now();
+  uint64_t next = kNever;
+  for (Timer* timer : timers_) {
+    const bool canTick = timer->active() && !timer->running_;
+    timer->idleInWait_ = canTick && timer->Idle && timer->Idle();
+    if (canTick && !timer->idleInWait_) next = std::min(next, timer->dueMs_);
+  }
+  return next;
+}
+
+void Scheduler::endWait() {
+  if (waitStartMs_ != kNever) catchUpIdleTicks(true);
+}
+
+// No handler ran in the wait, so each idle timer would have ticked in vain at each of its due times in
+// it, starting at once if it was overdue. A dispatch ends a wait just before its own ticks, so one due
+// then still ticks there, after the input.
+void Scheduler::catchUpIdleTicks(bool includingNow) {
+  const uint64_t start = waitStartMs_;
+  const uint64_t end = now();
+  waitStartMs_ = kNever;
+  for (Timer* timer : timers_) {
+    if (!timer->idleInWait_) continue;
+    timer->idleInWait_ = false;
+    if (!timer->active() || timer->running_) continue;
+    const uint64_t period = timer->periodMs();
+    uint64_t& due = timer->dueMs_;
+    if (due <= start) due = start + period;
+    if (includingNow && due <= end) due += ((end - due) / period + 1) * period;
+    if (!includingNow && due < end) due += (end - due + period - 1) / period * period;
+  }
 }
 
 }  // namespace rt

@@ -27,6 +27,11 @@ class Scheduler {
   uint64_t now() const { return clock_(); }
   // The earliest due time of a timer that could tick now; kNever when none.
   uint64_t nextDue() const;
+  // A driver is about to wait for input or a timer: the time to wake up at, leaving out timers that are
+  // idle now. The next dispatch counts their ticks in the wait as if each had come on time.
+  uint64_t beginWait();
+  // The wait ends without a dispatch: idle timers due by now count as ticked.
+  void endWait();
   bool inputPending() const { return !input_.empty(); }
   uint64_t dispatches() const { return dispatches_; }
 
@@ -36,7 +41,10 @@ class Scheduler {
     std::function<void()> run;
   };
 
+  void catchUpIdleTicks(bool includingNow);
+
   Clock clock_;
+  uint64_t waitStartMs_ = kNever;
   std::vector<Timer*> timers_;
   std::deque<Event> input_;
   uint64_t nextSequence_ = 0;

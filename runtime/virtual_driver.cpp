@@ -54,8 +54,8 @@ void VirtualDriver::releaseScripted() {
   }
 }
 
-uint64_t VirtualDriver::nextEvent() const {
-  uint64_t next = program_->scheduler().nextDue();
+uint64_t VirtualDriver::nextEvent() {
+  uint64_t next = program_->scheduler().beginWait();
   if (!script_.empty()) next = std::min(next, script_.begin()->first);
   return next;
 }
@@ -73,6 +73,7 @@ void VirtualDriver::runUntil(uint64_t timeMs) {
       const uint64_t next = nextEvent();
       if (next > timeMs) {
         advanceTo(timeMs);
+        program_->scheduler().endWait();
         return;
       }
       advanceTo(next);

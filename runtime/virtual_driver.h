@@ -62,7 +62,7 @@ class VirtualDriver : public Driver {
 
  private:
   void releaseScripted();
-  uint64_t nextEvent() const;
+  uint64_t nextEvent();
   void advanceTo(uint64_t timeMs);
 
   uint32_t counterStart_;

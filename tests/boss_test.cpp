@@ -240,27 +240,41 @@ TEST_F(BossTest, fourthStrikeWinsAndEndsTheGameBehindTheTitleScreen) {
   EXPECT_EQ(vt.messageBoxes().size(), 1u);
 }
 
-TEST_F(BossTest, winCheckTicksHiddenAndHaltedAndIgnoresThreeStrikes) {
-  int ticks = 0;
-  vt.run([&] {
-    game().tmrOtherKill.Tick = [&] {
-      ++ticks;
-      game().tmrOtherKill_Timer();
-    };
-  });
-  vt.runFor(200);
-  EXPECT_GE(ticks, 10) << "while the window is hidden";
-  EXPECT_FALSE(game().Visible);
+TEST_F(BossTest, winCheckRunsHiddenAndHaltedAndIgnoresThreeStrikes) {
+  frmQuarnix& g = game();
+  uint64_t winStart = 0;
+  g.tmrOtherKill.Tick = [&] {
+    if (g.intCheezHits == 4 && winStart == 0) winStart = vt.nowMs();
+    g.tmrOtherKill_Timer();
+  };
+  // The count is set between the check's ticks, long after the window came up.
+  auto fourthStrikeWithin16Ms = [&](const char* when) {
+    const size_t boxes = vt.messageBoxes().size();
+    vt.runFor(500);
+    vt.run([&] { g.intCheezHits = 3; });
+    vt.runFor(500);
+    EXPECT_EQ(vt.messageBoxes().size(), boxes) << when;
+    EXPECT_FALSE(g.blnCheezDead) << when;
+    EXPECT_TRUE(g.shpHealth.Visible) << when;
+    EXPECT_EQ(bossFrame(), 0) << when;
+
+    vt.runFor(7);
+    const uint64_t t = vt.nowMs();
+    winStart = 0;
+    closeBoxAfter(100);
+    vt.run([&] { g.intCheezHits = 4; });
+    vt.runFor(2000);
+    EXPECT_GE(winStart, t) << when;
+    EXPECT_LE(winStart, t + 16) << when;
+    EXPECT_EQ(vt.messageBoxes().size(), boxes + 1) << when;
+  };
+
+  fourthStrikeWithin16Ms("while the window is hidden");
+  EXPECT_FALSE(g.Visible);
 
   openHalted();
-  vt.run([this] { game().intCheezHits = 3; });
-  ticks = 0;
-  vt.runFor(500);
-  EXPECT_GE(ticks, 25) << "while play is halted";
-  EXPECT_TRUE(vt.messageBoxes().empty());
-  EXPECT_FALSE(game().blnCheezDead);
-  EXPECT_TRUE(game().shpHealth.Visible);
-  EXPECT_EQ(bossFrame(), 0);
+  ASSERT_FALSE(g.blnPlaying);
+  fourthStrikeWithin16Ms("while play is halted");
 }
 
 TEST_F(BossTest, pDuringTheWinsWaitResumesPlayUnderTheWin) {

@@ -22,7 +22,9 @@ QWidget* widgetOf(rt::CommandButton& button) { return button.widget()->widget; }
 rt::FormWindowWidget* windowOf(rt::Form& form) { return form.window()->widget; }
 
 // Counts a timer's ticks and runs a probe at each, before the tick itself.
+// The probe gives every tick an effect, so the timer is never idle.
 void onTick(rt::Timer& timer, std::function<void()> probe) {
+  timer.Idle = nullptr;
   timer.Tick = [tick = timer.Tick, probe = std::move(probe)] {
     probe();
     tick();
@@ -87,6 +89,15 @@ TEST_F(QtProgram, intervalOneTimerTicksAboutEverySixteenMilliseconds) {
   const uint64_t median = periods[periods.size() / 2];
   EXPECT_GE(median, 12u);
   EXPECT_LE(median, 30u);
+}
+
+TEST_F(QtProgram, idleWinCheckLetsTheLoopSleep) {
+  game();  // hidden, its win check running with nothing to find
+  rt::Scheduler& scheduler = rt::Program::current().scheduler();
+  const uint64_t before = scheduler.dispatches();
+  pumpUntil([] { return false; }, 200);
+  // Woken for each of its ticks, the loop would dispatch about twelve times.
+  EXPECT_LE(scheduler.dispatches() - before, 3u);
 }
 
 TEST_F(QtProgram, timersAndKeysGoOnWhileResumingWaitsHalfASecond) {

@@ -584,6 +584,93 @@ INSTANTIATE_TEST_SUITE_P(
                   [](rt::Timer& t) { t.Interval = 100; }, {100, 200}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A timer whose tick would do nothing until something arms it. With the idle hint the program doesn't
+// wake up for it, yet its first tick after arming must come when it would have without the hint.
+struct IdleCase {
+  const char* name;
+  int32_t interval;
+  // Scripts what arms the timer; `arm` may be called from input, another tick or the test itself.
+  std::function<void(rt::VirtualDriver&, Clockwork&, const std::function<void()>& arm)> script;
+};
+
+struct IdleRun {
+  std::vector<uint64_t> ticks;  // the ticks that found the timer armed
+  uint64_t dispatches = 0;
+};
+
+IdleRun runArmed(const IdleCase& c, bool idleHint) {
+  rt::VirtualDriver vt;
+  Clockwork& clock = rt::instance<Clockwork>();
+  bool armed = false;
+  IdleRun run;
+  clock.a.Tick = [&] {
+    if (!armed) return;
+    armed = false;
+    run.ticks.push_back(vt.nowMs());
+  };
+  if (idleHint) clock.a.Idle = [&] { return !armed; };
+  clock.a.Interval = c.interval;
+  c.script(vt, clock, [&] { armed = true; });
+  vt.runUntil(3000);
+  run.dispatches = vt.program().scheduler().dispatches();
+  return run;
+}
+
+class IdleTimer : public ::testing::TestWithParam<IdleCase> {};
+
+TEST_P(IdleTimer, ticksAsIfWokenForEachTickButWakesLess) {
+  const IdleRun woken = runArmed(GetParam(), false);
+  const IdleRun idle = runArmed(GetParam(), true);
+  ASSERT_FALSE(woken.ticks.empty());
+  EXPECT_EQ(idle.ticks, woken.ticks);
+  EXPECT_LT(idle.dispatches * 4, woken.dispatches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scheduler, IdleTimer,
+    ::testing::Values(
+        IdleCase{"byInputBetweenTicks", 1,
+                 [](rt::VirtualDriver& vt, Clockwork&, const auto& arm) {
+                   vt.at(1005, arm);
+                   vt.at(2222, arm);
+                 }},
+        IdleCase{"byInputOnATick", 1, [](rt::VirtualDriver& vt, Clockwork&, const auto& arm) { vt.at(1600, arm); }},
+        IdleCase{"byTheTestBetweenRunsOnATick", 1,
+                 [](rt::VirtualDriver& vt, Clockwork&, const auto& arm) {
+                   vt.runUntil(1600);
+                   arm();
+                 }},
+        IdleCase{"byAnotherTimer", 50,
+                 [](rt::VirtualDriver&, Clockwork& clock, const auto& arm) {
+                   clock.b.Tick = arm;
+                   clock.b.Interval = 777;
+                 }},
+        IdleCase{"afterASleepInAHandler", 1,
+                 [](rt::VirtualDriver& vt, Clockwork&, const auto& arm) {
+                   vt.at(1000, [arm] {
+                     rt::sleepMs(123);
+                     arm();
+                   });
+                 }},
+        IdleCase{"overdueAfterAnotherTimersSleep", 1,
+                 [](rt::VirtualDriver& vt, Clockwork& clock, const auto& arm) {
+                   clock.b.Tick = [] { rt::sleepMs(37); };
+                   clock.b.Interval = 200;
+                   vt.at(1290, arm);
+                 }},
+        IdleCase{"whileAMessageBoxIsOpen", 1,
+                 [](rt::VirtualDriver& vt, Clockwork&, const auto& arm) {
+                   vt.at(500, [] { rt::msgBox("wait", 0); });
+                   vt.at(1333, arm);
+                   vt.at(2500, [&vt] { vt.closeMessageBox(); });
+                 }},
+        IdleCase{"startedByInput", 100, [](rt::VirtualDriver& vt, Clockwork& clock, const auto& arm) {
+                   clock.a.Interval = 0;
+                   vt.at(37, [&clock] { clock.a.Interval = 100; });
+                   vt.at(1290, arm);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Random source ------------------------------------------------------------------------------------------
 
 TEST(RandomSource, isUniformOnTheUnitIntervalWithoutRepeats) {
