@@ -101,6 +101,27 @@ void ClientWidget::paintEvent(QPaintEvent* event) {
 }
 
 namespace {
+std::vector<QPointer<ClientWidget>> changedWidgets;
+}  // namespace
+
+void ClientWidget::invalidate(const QRect& area) {
+  if (!isVisible()) return;
+  if (changed_.isEmpty()) changedWidgets.emplace_back(this);
+  changed_ += area;
+  // Far apart areas stay apart, so that little is sent to the display; many are sent as one.
+  if (changed_.rectCount() > 8) changed_ = changed_.boundingRect();
+}
+
+void repaintChanged() {
+  auto widgets = std::exchange(changedWidgets, {});
+  for (ClientWidget* w : widgets) {
+    if (!w) continue;
+    const QRegion area = std::exchange(w->changed_, {});
+    if (w->isVisible()) w->repaint(area);
+  }
+}
+
+namespace {
 float toTwips(double px) { return static_cast<float>(px) * kTwipsPerPixel; }
 }  // namespace
 
@@ -171,7 +192,7 @@ void Form::propertyChanged() {
 }
 
 void Form::invalidate(const PixelRect& area) {
-  if (!area.empty()) window_->widget->client->update(toQRect(area));
+  if (!area.empty()) window_->widget->client->invalidate(toQRect(area));
 }
 
 void Form::paint(PaintContext& context, const PixelRect& area) const {

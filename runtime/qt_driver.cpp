@@ -179,6 +179,7 @@ void QtDriver::pump(bool wait) {
   }
   QCoreApplication::processEvents(block ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
   scheduler.dispatch();
+  repaintChanged();
 }
 
 bool QtDriver::pumpUntil(const std::function<bool()>& condition, int timeoutMs) {

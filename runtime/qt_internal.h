@@ -85,6 +85,9 @@ class ClientWidget : public QWidget {
  public:
   ClientWidget(Form& form, QWidget* parent);
 
+  // Marks an area for the next repaintChanged(); nothing while the window is hidden.
+  void invalidate(const QRect& area);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -93,7 +96,13 @@ class ClientWidget : public QWidget {
  private:
   Form& form_;
   Control* pressed_ = nullptr;
+  QRegion changed_;
+  friend void repaintChanged();
 };
+
+// Paints what handlers changed on every window, at once. Unlike QWidget::update, this posts nothing, so
+// the event loop wakes up no extra time for a frame.
+void repaintChanged();
 
 struct FormWindow {
   FormWindowWidget* widget = nullptr;  // owned here; deleted with the form
