@@ -1,6 +1,7 @@
 #include "runtime/form.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <map>
 #include <tuple>
@@ -115,10 +117,40 @@ void ClientWidget::invalidate(const QRect& area) {
 void repaintChanged() {
   auto widgets = std::exchange(changedWidgets, {});
   for (ClientWidget* w : widgets) {
-    if (!w) continue;
-    const QRegion area = std::exchange(w->changed_, {});
-    if (w->isVisible()) w->repaint(area);
+    if (w) w->paintChanged();
   }
+}
+
+// Straight into the window's backing store, then onto the screen, as Qt's own repaint does but without
+// a paint event's setup, which is a good part of an idle frame's cost. Child widgets (buttons, bars)
+// keep their pixels. A window that is not on the screen yet is left to Qt.
+void ClientWidget::paintChanged() {
+  QRegion area = std::exchange(changed_, {});
+  if (!isVisible()) return;
+  QWidget* top = window();
+  QWindow* handle = top->windowHandle();
+  QBackingStore* store = top->backingStore();
+  if (!handle || !handle->isExposed() || !store) {
+    update(area);
+    return;
+  }
+  for (QObject* child : children()) {
+    if (auto* widget = qobject_cast<QWidget*>(child); widget && widget->isVisible()) area -= widget->geometry();
+  }
+  if (area.isEmpty()) return;
+  const QPoint offset = mapTo(top, QPoint(0, 0));
+  const QRegion onTop = area.translated(offset);
+  store->beginPaint(onTop);
+  {
+    QPainter painter(store->paintDevice());
+    painter.setClipRegion(onTop);
+    painter.translate(offset);
+    PaintContext context{painter};
+    const QRect r = area.boundingRect();
+    form_.paint(context, {r.x(), r.y(), r.width(), r.height()});
+  }
+  store->endPaint();
+  store->flush(onTop, handle);
 }
 
 namespace {
@@ -198,7 +230,7 @@ void Form::invalidate(const PixelRect& area) {
 void Form::paint(PaintContext& context, const PixelRect& area) const {
   QPainter& p = context.painter;
   const QRect clip = toQRect(area);
-  p.setClipRect(clip);
+  p.setClipRect(clip, Qt::IntersectClip);
   // The back colour shows only where no opaque background picture covers the area.
   QRegion uncovered(clip);
   if (const PictureData* bg = background_.data(); bg && !bg->isNull()) {

@@ -87,6 +87,7 @@ class ClientWidget : public QWidget {
 
   // Marks an area for the next repaintChanged(); nothing while the window is hidden.
   void invalidate(const QRect& area);
+  void paintChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -97,7 +98,6 @@ class ClientWidget : public QWidget {
   Form& form_;
   Control* pressed_ = nullptr;
   QRegion changed_;
-  friend void repaintChanged();
 };
 
 // Paints what handlers changed on every window, at once. Unlike QWidget::update, this posts nothing, so
