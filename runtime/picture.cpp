@@ -17,14 +17,19 @@ namespace {
 std::vector<const PictureData*> scaledOnly;
 }  // namespace
 
+// Our pictures are PNG files: saying so spares Qt loading every image plugin to ask them.
+struct PngReader : QImageReader {
+  explicit PngReader(const QString& path) : QImageReader(path, "png") { setAutoDetectImageFormat(false); }
+};
+
 QSize PictureData::size() const {
-  if (!size_) size_ = QImageReader(path).size();
+  if (!size_) size_ = PngReader(path).size();
   return *size_;
 }
 
 const QImage& PictureData::decoded() const {
   if (original_.isNull() && !isNull()) {
-    QImage image(path);
+    QImage image = PngReader(path).read();
     const bool opaque = !image.hasAlphaChannel();
     original_ = image.convertToFormat(opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   }
