@@ -28,7 +28,6 @@ namespace {
 
 void post(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
 
-
 }  // namespace
 
 // Colours, fonts, rectangles ------------------------------------------------------------------------
@@ -97,9 +96,12 @@ ClientWidget::ClientWidget(Form& form, QWidget* parent) : QWidget(parent), form_
 
 void ClientWidget::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  paintForm(painter, event->rect());
+}
+
+void ClientWidget::paintForm(QPainter& painter, const QRect& area) {
   PaintContext context{painter};
-  const QRect r = event->rect();
-  form_.paint(context, {r.x(), r.y(), r.width(), r.height()});
+  form_.paint(context, {area.x(), area.y(), area.width(), area.height()});
 }
 
 namespace {
@@ -145,9 +147,7 @@ void ClientWidget::paintChanged() {
     QPainter painter(store->paintDevice());
     painter.setClipRegion(onTop);
     painter.translate(offset);
-    PaintContext context{painter};
-    const QRect r = area.boundingRect();
-    form_.paint(context, {r.x(), r.y(), r.width(), r.height()});
+    paintForm(painter, area.boundingRect());
   }
   store->endPaint();
   store->flush(onTop, handle);

@@ -15,12 +15,12 @@ namespace rt {
 namespace {
 // Pictures whose full-size pixels were decoded only to make scaled copies.
 std::vector<const PictureData*> scaledOnly;
-}  // namespace
 
 // Our pictures are PNG files: saying so spares Qt loading every image plugin to ask them.
 struct PngReader : QImageReader {
   explicit PngReader(const QString& path) : QImageReader(path, "png") { setAutoDetectImageFormat(false); }
 };
+}  // namespace
 
 QSize PictureData::size() const {
   if (!size_) size_ = PngReader(path).size();

@@ -95,6 +95,8 @@ class ClientWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void paintForm(QPainter& painter, const QRect& area);
+
   Form& form_;
   Control* pressed_ = nullptr;
   QRegion changed_;

@@ -46,14 +46,6 @@ void Scheduler::dispatch() {
   }
 }
 
-uint64_t Scheduler::nextDue() const {
-  uint64_t next = kNever;
-  for (const Timer* timer : timers_) {
-    if (timer->active() && !timer->running_) next = std::min(next, timer->dueMs_);
-  }
-  return next;
-}
-
 uint64_t Scheduler::beginWait() {
   waitStartMs_ = now();
   uint64_t next = kNever;
@@ -74,7 +66,7 @@ void Scheduler::endWait() {
 // then still ticks there, after the input.
 void Scheduler::catchUpIdleTicks(bool includingNow) {
   const uint64_t start = waitStartMs_;
-  const uint64_t end = now();
+  const uint64_t missedBefore = now() + (includingNow ? 1 : 0);  // ticks due before this were missed
   waitStartMs_ = kNever;
   for (Timer* timer : timers_) {
     if (!timer->idleInWait_) continue;
@@ -83,8 +75,7 @@ void Scheduler::catchUpIdleTicks(bool includingNow) {
     const uint64_t period = timer->periodMs();
     uint64_t& due = timer->dueMs_;
     if (due <= start) due = start + period;
-    if (includingNow && due <= end) due += ((end - due) / period + 1) * period;
-    if (!includingNow && due < end) due += (end - due + period - 1) / period * period;
+    if (due < missedBefore) due += ((missedBefore - 1 - due) / period + 1) * period;
   }
 }
 

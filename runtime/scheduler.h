@@ -25,8 +25,6 @@ class Scheduler {
   void dispatch();
 
   uint64_t now() const { return clock_(); }
-  // The earliest due time of a timer that could tick now; kNever when none.
-  uint64_t nextDue() const;
   // A driver is about to wait for input or a timer: the time to wake up at, leaving out timers that are
   // idle now. The next dispatch counts their ticks in the wait as if each had come on time.
   uint64_t beginWait();

@@ -319,7 +319,7 @@ TEST_F(QtProgram, endingStopsEverythingAtOnce) {
   ASSERT_TRUE(pumpUntil([&] { return ticks > 0; }));
   rt::Scheduler& scheduler = rt::Program::current().scheduler();
   driver.sleep(20);  // so that the timer is due at the next dispatch
-  ASSERT_LE(scheduler.nextDue(), driver.nowMs());
+  ASSERT_LE(game().tmrOtherKill.dueMs(), driver.nowMs());
   const int before = ticks;
   bool ranAfter = false;
   scheduler.post([] { rt::endProgram(); });
