@@ -109,9 +109,11 @@ std::vector<QPointer<ClientWidget>> changedWidgets;
 }  // namespace
 
 void ClientWidget::invalidate(const QRect& area) {
-  if (!isVisible()) return;
+  // Painting reaches no further than the client area: above it lies the menu bar.
+  const QRect inside = area & rect();
+  if (!isVisible() || inside.isEmpty()) return;
   if (changed_.isEmpty()) changedWidgets.emplace_back(this);
-  changed_ += area;
+  changed_ += inside;
   // Far apart areas stay apart, so that little is sent to the display; many are sent as one.
   if (changed_.rectCount() > 8) changed_ = changed_.boundingRect();
 }
@@ -182,7 +184,6 @@ QImage renderClient(const Form& form) {
 // Form ----------------------------------------------------------------------------------------------
 
 Form::Form(FormSettings settings) : settings_(std::move(settings)), window_(std::make_unique<FormWindow>()) {
-  installKeyRouting();
   if (!settings_.picture.empty()) background_ = Picture::named(settings_.picture);
   window_->widget = new FormWindowWidget(*this);
   // Qt titles a window with an empty caption after the application; a blank title keeps it empty.
@@ -199,7 +200,11 @@ void Form::propertyChanged() {
     if (!w->shownBefore) {
       w->shownBefore = true;
       w->adjustSize();
-      if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      if (settings_.clientPosition) {
+        // The client area goes where it is asked; a window manager puts its frame around it.
+        const QPoint client(toPixels(settings_.clientPosition->x), toPixels(settings_.clientPosition->y));
+        w->setGeometry(QRect(client - w->client->mapTo(w, QPoint(0, 0)), w->size()));
+      } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         w->move(screen->availableGeometry().center() - w->rect().center());
       }
       // Focus starts on the button with the lowest tab index, or on the board itself.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,16 @@ namespace rt {
 
 struct FormWindow;
 
+struct TwipPoint {
+  float x = 0, y = 0;
+};
+
 struct FormSettings {
   std::string caption;
   float clientWidth = 0;   // twips, below the menu bar
   float clientHeight = 0;  // twips
+  // Where the client area's top-left corner first shows on the screen; centred when not given.
+  std::optional<TwipPoint> clientPosition = std::nullopt;
   Colour backColor = 0x8000000F;
   std::string picture;     // background, drawn unscaled at the top-left corner; empty for none
   bool keyPreview = false;

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 #include <chrono>
@@ -15,102 +14,6 @@
 #include "runtime/sound.h"
 
 namespace rt {
-
-// Keys --------------------------------------------------------------------------------------------------
-
-int16_t virtualKeyCode(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<int16_t>('A' + (key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<int16_t>('0' + (key - Qt::Key_0));
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<int16_t>(112 + (key - Qt::Key_F1));
-  switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_CapsLock: return 20;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-  }
-}
-
-namespace {
-
-int16_t shiftState(Qt::KeyboardModifiers m) {
-  return static_cast<int16_t>((m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) |
-                              (m & Qt::AltModifier ? 4 : 0));
-}
-
-void post(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
-
-CommandButton* buttonWhere(const Form& form, const std::function<bool(CommandButton&)>& test) {
-  for (Control* c : form.controls()) {
-    if (auto* b = dynamic_cast<CommandButton*>(c); b && test(*b)) return b;
-  }
-  return nullptr;
-}
-
-// Key events of form windows become the game's key events. A held key's automatic repeats arrive from
-// X11 as release and press pairs; only the presses count. Buttons click on Enter and on a Space release,
-// the Cancel button on Esc; Tab is left to Qt's focus chain.
-class KeyRouter : public QObject {
- protected:
-  bool eventFilter(QObject* object, QEvent* event) override {
-    const bool press = event->type() == QEvent::KeyPress;
-    if (!press && event->type() != QEvent::KeyRelease) return false;
-    auto* widget = qobject_cast<QWidget*>(object);
-    auto* window = widget ? dynamic_cast<FormWindowWidget*>(widget->window()) : nullptr;
-    if (!window) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (!press && key->isAutoRepeat()) return true;
-
-    Form* form = &window->form;
-    const bool hasButtons = buttonWhere(*form, [](CommandButton&) { return true; }) != nullptr;
-    const int16_t code = virtualKeyCode(key->key());
-    const int16_t shift = shiftState(key->modifiers());
-    if (form->settings().keyPreview || !hasButtons) {
-      if (press) post([form, code, shift] { form->keyDown(code, shift); });
-      else post([form, code, shift] { form->keyUp(code, shift); });
-    }
-    if (!hasButtons) return true;
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
-
-    CommandButton* target = nullptr;
-    QWidget* focused = QApplication::focusWidget();
-    if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-      target = buttonWhere(*form, [focused](CommandButton& b) { return b.widget()->widget == focused; });
-    } else if (press && key->key() == Qt::Key_Escape) {
-      target = buttonWhere(*form, [](CommandButton& b) { return b.Cancel; });
-    } else if (!press && key->key() == Qt::Key_Space) {
-      target = buttonWhere(*form, [focused](CommandButton& b) { return b.widget()->widget == focused; });
-    }
-    if (target && target->Visible) post([target] { target->click(); });
-    return true;
-  }
-};
-
-}  // namespace
-
-void installKeyRouting() {
-  static KeyRouter* router = nullptr;
-  if (router || !qApp) return;
-  router = new KeyRouter;
-  router->setParent(qApp);
-  qApp->installEventFilter(router);
-}
 
 // Driver ------------------------------------------------------------------------------------------------
 
@@ -145,6 +48,7 @@ class WakeUp : public QObject {
 struct QtDriver::Impl {
   QElapsedTimer clock;
   WakeUp wake;
+  std::unique_ptr<QObject> keys = routeKeys();
 };
 
 QtDriver::QtDriver() : impl_(std::make_unique<Impl>()) {

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "runtime/controls.h"
 #include "runtime/form.h"
 
+class QKeyEvent;
 class QMenuBar;
 
 namespace rt {
@@ -116,8 +118,11 @@ QImage renderClient(const Form& form);
 
 // Maps a Qt key to the virtual-key code the game reads; 0 for keys it has no code for.
 int16_t virtualKeyCode(int qtKey);
+// The same for a key event, whose key keeps its code under a keyboard layout of another script.
+int16_t virtualKeyCode(const QKeyEvent&);
 
-// Routes key events of every form window: key preview, Enter, Space, Esc and no auto-repeat releases.
-void installKeyRouting();
+// Routes key events of every form window while the returned object lives: key preview, Enter, Space, Esc,
+// and repeats as presses only.
+std::unique_ptr<QObject> routeKeys();
 
 }  // namespace rt

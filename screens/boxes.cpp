@@ -13,6 +13,7 @@ rt::FormSettings boxSettings(std::string caption, rt::Colour backColor) {
   return {.caption = std::move(caption),
           .clientWidth = 5730,
           .clientHeight = 3555,
+          .clientPosition = rt::TwipPoint{2340, 1935},
           .backColor = backColor,
           .picture = "",
           .keyPreview = false,

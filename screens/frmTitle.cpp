@@ -15,6 +15,7 @@ frmTitle::frmTitle()
     : Form({.caption = "",
             .clientWidth = 6780,
             .clientHeight = 4245,
+            .clientPosition = rt::TwipPoint{4365, 3885},
             .backColor = 0x00000000,
             .picture = "starfield",
             .keyPreview = true,

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -255,6 +256,68 @@ INSTANTIATE_TEST_SUITE_P(Keys, BoxKeys,
                                          BoxKey{"escClicksReturn", Qt::Key_Escape, true, true, false}),
                          [](const testing::TestParamInfo<BoxKey>& info) { return std::string(info.param.what); });
 
+// A Space release clicks only the button that took the Space press, and only while it keeps the focus.
+TEST_F(QtProgram, spaceReleasedAfterTheFocusMovedToAnotherWindowClicksNothing) {
+  openTitle();
+  about().Visible = true;
+  ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == windowOf(about()); }));
+  auto* ok = static_cast<QPushButton*>(widgetOf(about().cmdGo));
+  sendKey(ok, QEvent::KeyPress, Qt::Key_Space);
+  EXPECT_TRUE(ok->isDown()) << "a button shows pressed while Space is down on it";
+
+  // The player brings the title screen forward, onto "Exit", and lets go of Space there.
+  windowOf(title())->activateWindow();
+  widgetOf(title().cmdExit)->setFocus();
+  ASSERT_TRUE(pumpUntil([this] { return QApplication::focusWidget() == widgetOf(title().cmdExit); }));
+  EXPECT_FALSE(ok->isDown());
+  sendKey(widgetOf(title().cmdExit), QEvent::KeyRelease, Qt::Key_Space);
+  EXPECT_NO_THROW(pumpUntil([] { return false; }, 200)) << "Exit took a release it had no press for";
+  EXPECT_TRUE(about().Visible);
+}
+
+TEST_F(QtProgram, spaceHeldThroughTheEndOfAGameClicksNothingOnTheTitle) {
+  startPlaying();
+  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
+  ASSERT_TRUE(pumpUntil([this] { return game().blnCharging; }));
+  // The game ends with Space still down; the title screen comes back, "New Game" focused, and takes
+  // the key's repeats.
+  game().Visible = false;
+  title().Visible = true;
+  QWidget* newGame = widgetOf(title().cmdPlay);
+  newGame->setFocus();
+  ASSERT_TRUE(pumpUntil([newGame] { return QApplication::focusWidget() == newGame; }));
+  for (int i = 0; i < 3; ++i) sendRepeat(newGame, Qt::Key_Space);
+  EXPECT_FALSE(static_cast<QPushButton*>(newGame)->isDown());
+  sendKey(newGame, QEvent::KeyRelease, Qt::Key_Space);
+  pumpUntil([] { return false; }, 200);
+  EXPECT_TRUE(title().Visible) << "New Game took a release it had no press for";
+  EXPECT_FALSE(game().Visible);
+}
+
+// Letter keys keep their codes under layouts of other scripts; Latin layouts keep theirs as typed.
+struct LayoutKey {
+  const char* what;
+  int qtKey;
+  quint32 scanCode;  // X key code: 33 is the key of P on a US keyboard, 24 that of Q, 34 that of [
+  int16_t code;
+};
+
+class LayoutKeys : public testing::TestWithParam<LayoutKey> {};
+
+TEST_P(LayoutKeys, mapToTheGamesKeyCodes) {
+  const LayoutKey& c = GetParam();
+  const QKeyEvent event(QEvent::KeyPress, c.qtKey, Qt::NoModifier, c.scanCode, 0, 0);
+  EXPECT_EQ(rt::virtualKeyCode(event), c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutKeys,
+                         testing::Values(LayoutKey{"latinP", Qt::Key_P, 33, 80},
+                                         LayoutKey{"cyrillicZeOnThePKey", 0x0417, 33, 80},
+                                         LayoutKey{"greekPiOnThePKey", 0x03A0, 33, 80},
+                                         LayoutKey{"frenchAOnTheQKey", Qt::Key_A, 24, 65},
+                                         LayoutKey{"germanUmlautOnTheBracketKey", Qt::Key_Udiaeresis, 34, 0}),
+                         [](const testing::TestParamInfo<LayoutKey>& info) { return std::string(info.param.what); });
+
 // Closing windows through the window system -------------------------------------------------------------
 
 TEST_F(QtProgram, closingABoxHidesItAndItShowsAgainWhenNextShown) {
@@ -309,6 +372,33 @@ TEST_F(QtProgram, openingTheGameMenuHaltsPlayAndItsAccessKeysChooseItems) {
   QTest::keyClick(menu, Qt::Key_A);
   EXPECT_TRUE(pumpUntil([this] { return about().Visible.get(); })) << "A chose \"&About\"";
   EXPECT_TRUE(g.Visible);
+}
+
+// Painting -----------------------------------------------------------------------------------------------
+
+// What the window shows, as the backing store holds it: painted areas are not painted again here.
+QImage shown(QWidget* window) {
+  return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+}
+
+TEST_F(QtProgram, aShotLeavingThroughTheTopLeavesTheMenuBarAlone) {
+  startPlaying();
+  frmQuarnix& g = game();
+  rt::FormWindowWidget* window = windowOf(g);
+  ASSERT_TRUE(pumpUntil([window] { return window->windowHandle()->isExposed(); }));
+  const QRect bar = window->menuBar->geometry();
+  ASSERT_GT(bar.height(), 0);
+  const QImage before = shown(window).copy(bar);
+  // A shot about to pass the top of the board, where the next main tick retires it.
+  g.lineKill.X1 = 2880;
+  g.lineKill.X2 = 2880;
+  g.lineKill.Y1 = 240;
+  g.lineKill.Y2 = 120;
+  g.lineKill.Visible = true;
+  g.blnShotActive = true;
+  ASSERT_TRUE(pumpUntil([&g] { return !g.blnShotActive; }));
+  driver.pump(false);
+  EXPECT_EQ(shown(window).copy(bar), before);
 }
 
 // The end of the program --------------------------------------------------------------------------------

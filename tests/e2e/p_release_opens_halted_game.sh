@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
-# Releasing P on the title screen hides it and shows the game window, halted with the pause icon.
+# Releasing P on the title screen hides it and shows the game window, halted with the pause icon. P held
+# down does nothing, however long the keyboard repeats it, even with the game sharing a busy processor.
 source "$(dirname "$0")/lib.sh"
 
 open_title
 focus "$TITLE"
+
+# Quick and many repeats, and the game and the X server on one processor with a busy loop: the repeats of
+# a held key must never look like a release, however the two are scheduled.
+xset r rate 100 50
+cpus=$(taskset -pc "$GAME_PID" | awk -F': ' '{ print $2 }')
+cpu=${cpus%%[,-]*}
+pin() { taskset -apc "$1" "$GAME_PID" >/dev/null && taskset -apc "$1" "$XVFB_PID" >/dev/null; }
+pin "$cpu"
+timeout 20 taskset -c "$cpu" sh -c 'while :; do :; done' &
+busy=$!
+
 xdotool keydown p
-sleep 0.5
-title_window >/dev/null || fail "a press of P alone left the title screen"
+held_from=$(elapsed)
+# Held for 3 s: about 145 repeats. The test's own checks may come late; what counts is that the title
+# screen shows and the game window does not, all through the hold.
+checks=0
+while [ $(( $(elapsed) - held_from )) -lt 3000 ] || [ "$checks" -lt 5 ]; do
+  title_window >/dev/null || fail "a press of P alone left the title screen"
+  game_window >/dev/null && fail "the game window showed while P was held"
+  checks=$((checks + 1))
+done
 xdotool keyup p
+kill "$busy"
+pin "$cpus"
+say "P held for $(( $(elapsed) - held_from )) ms with repeats: the title screen stayed ($checks checks)"
 
 GAME=$(wait_window 10 game_window)
 [ "$(xdotool getwindowname "$GAME")" = "Kelbrune" ] || fail "the game window's caption is not Kelbrune"
