@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ qt6-base-dev libsdl2-dev googletest libgtest-dev libbenchmark-dev
-          libx11-dev xvfb xdotool imagemagick x11-xserver-utils
+          libx11-dev xvfb xdotool x11-xserver-utils
           fonts-bebas-neue fonts-glasstty fonts-urw-base35 fonts-dejavu-core)
 
 install_missing() {
