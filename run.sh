@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ qt6-base-dev libsdl2-dev googletest libgtest-dev libbenchmark-dev
           libx11-dev libxcb-xkb-dev libxkbcommon-dev pkg-config
-          xvfb xdotool imagemagick x11-xserver-utils x11-xkb-utils
+          xvfb xdotool x11-xserver-utils x11-xkb-utils
           fonts-bebas-neue fonts-glasstty fonts-urw-base35 fonts-dejavu-core)
 
 install_missing() {

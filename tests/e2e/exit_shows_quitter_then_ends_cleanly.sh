@@ -5,16 +5,18 @@ source "$(dirname "$0")/lib.sh"
 open_title
 open_game
 
-click_game_menu
-sleep 0.3
+open_game_menu
 chosen_at=$(elapsed)
 key x  # the item's access key
-wait_for 3 "the exit message" message_shown
+wait_message 5 "its message"
+shown_from=$WITHIN_FROM shown_by=$WITHIN_BY
 say "Quitter. covers the board"
-game_running || fail "the program ended before its message had shown"
 
-wait_game_exit 10
-took=$(( GAME_END_MS - chosen_at ))
-say "the program ended $took ms after E&xit was chosen, status $GAME_STATUS"
+wait_game_exit 15
+say "the program ended, status $GAME_STATUS"
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS"
-[ "$took" -ge 2400 ] && [ "$took" -le 4500 ] || fail "ended $took ms after E&xit, not about 2500"
+# The wait starts once E&xit is handled, and the message shows at its start: it must show for most of the
+# 2.5 s, and the program must not linger.
+[ $(( GAME_END_MS - chosen_at )) -ge 2400 ] || fail "ended at most $(( GAME_END_MS - chosen_at )) ms after E&xit"
+[ $(( GAME_END_MS - shown_from )) -ge 2000 ] || fail "ended at most $(( GAME_END_MS - shown_from )) ms after its message showed"
+[ $(( GAME_ALIVE_MS - shown_by )) -le 6000 ] || fail "ran on for $(( GAME_ALIVE_MS - shown_by )) ms after its message showed"

@@ -10,13 +10,12 @@ click_game_menu
 wait_for 5 "the pause icon after opening the menu" pause_shown
 say "the menu halted play"
 key Escape
-sleep 0.3
+wait_for 5 "the menu to close" eval '! menu_open'
 focus "$GAME"
 
-# Halted: the boss stands still.
-before=$(fingerprint 0 48 384 111)
-sleep 0.4
-[ "$(fingerprint 0 48 384 111)" = "$before" ] || fail "the board moves after the menu closed"
+# Halted: the boss stands still, for many times its 16 ms step.
+probe frames 1 0.5 0 48 384 111 | { read -r _ _ moves _; [ "$moves" -eq 0 ]; } ||
+  fail "the board moves after the menu closed"
 pause_shown || fail "leaving the menu resumed play"
 
 key p

@@ -1,12 +1,16 @@
 # Shared helpers of the end-to-end tests: a private X server, the game process, its windows, pixels of
 # its client areas and real key and mouse input. A test sources this file and is run as
 #   <test>.sh <path to the quarnix executable>
-# Pixel positions are client-area pixels (15 twips each) of the window chosen with use_window.
+# Pixel positions are client-area pixels (15 twips each) of the window chosen with use_window. Pixels are read
+# by e2e_probe, built beside the program (E2E_PROBE overrides its path).
 set -euo pipefail
 
 QUARNIX=${1:?usage: $0 <path to quarnix>}
+PROBE=${E2E_PROBE:-$(dirname "$QUARNIX")/e2e_probe}
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/quarnix-e2e.XXXXXX")
-E2E_T0=$(date +%s%3N)
+# Milliseconds since the epoch, without a process: a loop that forks for the time measures its own delay.
+now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo "${t:0:-3}"; }
+E2E_T0=$(now_ms)
 XVFB_PID=""
 GAME_PID=""
 CX=0 CY=0  # screen position of the current client area
@@ -16,9 +20,10 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
 
 # Tests skip (status 77) where the X tools are not installed.
-for tool in Xvfb xdotool import; do
+for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
 done
+[ -x "$PROBE" ] || { echo "no pixel probe at $PROBE" >&2; exit 2; }
 
 # Kills what the test started, shows the game's output when the test failed, removes the temporary files.
 e2e_cleanup() {
@@ -42,8 +47,10 @@ trap 'exit 143' TERM INT
 
 # alive PID: the process runs (an exited child that is not yet reaped does not count).
 alive() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+  local stat
+  { read -r stat </proc/"$1"/stat; } 2>/dev/null || return 1
+  stat=${stat##*) }
+  [[ $stat != Z* ]]
 }
 
 # stop PID: asks the process to end, kills it if it does not within three seconds, and reaps it.
@@ -58,19 +65,24 @@ stop() {
   wait "$1" 2>/dev/null || true
 }
 
-elapsed() { echo $(( $(date +%s%3N) - E2E_T0 )); }
+elapsed() { echo $(( $(now_ms) - E2E_T0 )); }
 say() { printf '[%6.2fs] %s\n' "$(awk -v ms="$(elapsed)" 'BEGIN{print ms/1000}')" "$*"; }
 fail() { say "FAIL: $*" >&2; exit 1; }
 
-# within SECONDS PAUSE COMMAND...: runs the command every PAUSE seconds (0: without pause, for what shows
-# only briefly) until it succeeds; returns 1 when the time is up.
+# within SECONDS PAUSE COMMAND...: runs the command every PAUSE seconds (0: without pause) until it
+# succeeds; returns 1 when the time is up. On success the change came between WITHIN_FROM and WITHIN_BY
+# (test milliseconds): the start of the last attempt that failed, or of the first, and the end of the one
+# that succeeded. Durations are judged from these, never from when a check happened to run.
 within() {
-  local deadline=$(( $(date +%s%3N) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }') )) pause=$2
+  local deadline=$(( $(now_ms) + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }') )) pause=$2 start
   shift 2
-  until "$@"; do
-    [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+  WITHIN_FROM=$(elapsed)
+  until start=$(elapsed); "$@"; do
+    [ "$(now_ms)" -lt "$deadline" ] || return 1
+    WITHIN_FROM=$start
     [ "$pause" = 0 ] || sleep "$pause"
   done
+  WITHIN_BY=$(elapsed)
 }
 
 # wait_for SECONDS WHAT COMMAND...: waits for the command to succeed, polling every 100 ms, or fails the test.
@@ -107,10 +119,11 @@ copy_without_sounds() {
   GAME_BIN=$E2E_TMP/bin/quarnix
 }
 
-# wait_game_exit SECONDS: waits for the game to end; sets GAME_STATUS and GAME_END_MS.
+# wait_game_exit SECONDS: waits for the game to end; sets GAME_STATUS, and GAME_ALIVE_MS and GAME_END_MS,
+# between which it ended.
 wait_game_exit() {
-  wait_for "$1" "the game to end" eval '! game_running'
-  GAME_END_MS=$(elapsed)
+  within "$1" 0.02 eval '! game_running' || fail "timed out after ${1}s waiting for the game to end"
+  GAME_ALIVE_MS=$WITHIN_FROM GAME_END_MS=$WITHIN_BY
   GAME_STATUS=0
   wait "$GAME_PID" || GAME_STATUS=$?
   GAME_PID=""
@@ -120,34 +133,27 @@ wait_game_exit() {
 
 # geometry ID: sets WX WY WW WH from the window's place on the screen; fails if it is not shown.
 geometry() {
-  xdotool search --onlyvisible --name '.*' 2>/dev/null | grep -qx "$1" || return 1
-  local WINDOW X Y WIDTH HEIGHT SCREEN
-  eval "$(xdotool getwindowgeometry --shell "$1" 2>/dev/null)" || return 1
-  WX=$X WY=$Y WW=$WIDTH WH=$HEIGHT
+  local g
+  g=$("$PROBE" 0 0 geometry "$1") || return 1
+  read -r WX WY WW WH <<<"$g"
 }
 
 # shown_window NAME-REGEX WIDTH MIN-HEIGHT MAX-HEIGHT: prints the id of a shown window of that size.
 shown_window() {
-  local id
-  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
-    geometry "$id" || continue
-    if [ "$WW" -eq "$2" ] && [ "$WH" -ge "$3" ] && [ "$WH" -le "$4" ]; then
-      echo "$id"
-      return 0
-    fi
-  done
-  return 1
+  local found
+  found=$("$PROBE" 0 0 window "$@") || return 1
+  echo "${found%% *}"
 }
 
 # The title screen: 452 x 283 with no menu bar. The game window: "Kelbrune", 384 wide, 407 high under its menu bar.
 title_window() { shown_window '.*' 452 283 283; }
 game_window() { shown_window '^Kelbrune$' 384 408 480; }
-# The message box of the win, captioned "Quarnix" (while no menu is open, whose popup has that name too).
+# The message box of the win, captioned "Quarnix".
 message_box() {
-  local id
-  for id in $(xdotool search --onlyvisible --name '^Quarnix$' 2>/dev/null); do
-    geometry "$id" && { [ "$WW" -ne 452 ] || [ "$WH" -ne 283 ]; } && { echo "$id"; return 0; }
-  done
+  local id w h
+  while read -r id w h; do
+    [ "$w" -ne 452 ] || [ "$h" -ne 283 ] && { echo "$id"; return 0; }
+  done < <("$PROBE" 0 0 window '^Quarnix$' 0 0 99999)
   return 1
 }
 
@@ -159,9 +165,9 @@ wait_window() {
 
 seek_window() {
   local seconds=$1 finder=$2 id
-  local deadline=$(( $(date +%s%3N) + seconds * 1000 ))
+  local deadline=$(( $(now_ms) + seconds * 1000 ))
   until id=$($finder); do
-    game_running && [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+    game_running && [ "$(now_ms)" -lt "$deadline" ] || return 1
     sleep 0.1
   done
   echo "$id"
@@ -180,12 +186,10 @@ use_window() {
 
 # Pixels --------------------------------------------------------------------------------------------
 
-# region X Y W H: prints "r g b" for every pixel of the client rectangle, row by row.
-region() {
-  import -window root -crop "${3}x${4}+$((CX + $1))+$((CY + $2))" -depth 8 rgb:- | od -An -v -tu1 -w3
-}
+# probe COMMAND...: e2e_probe on the current client area (see probe.cpp).
+probe() { "$PROBE" "$CX" "$CY" "$@"; }
 
-# Pixel classes, as awk conditions on r, g, b, hi (brightest channel) and lo (darkest channel).
+# Pixel classes, as conditions on r, g, b, hi (brightest channel) and lo (darkest channel).
 WHITE='lo > 170'
 BRIGHT='hi > 120'
 RED='r > 200 && g < 70 && b < 70'
@@ -194,37 +198,57 @@ SHOT_RED='r > 230 && g < 30 && b < 30'  # the shot's pure red, which no picture 
 ORANGE='r > 200 && g > 70 && g < 210 && b < 100'
 
 # count X Y W H CONDITION: the number of pixels of the rectangle that meet the condition.
-count() {
-  region "$1" "$2" "$3" "$4" | awk "{ r = \$1; g = \$2; b = \$3
-    hi = r > g ? r : g; hi = hi > b ? hi : b; lo = r < g ? r : g; lo = lo < b ? lo : b
-    if ($5) n++ } END { print n + 0 }"
-}
-
+count() { probe count "$@"; }
 # span X Y W CONDITION: prints "first last" of the pixels of one row that meet the condition, or fails.
-span() {
-  region "$1" "$2" "$3" 1 | awk -v x0="$1" "{ r = \$1; g = \$2; b = \$3
-    hi = r > g ? r : g; hi = hi > b ? hi : b; lo = r < g ? r : g; lo = lo < b ? lo : b
-    if ($4) { if (first == \"\") first = x0 + NR - 1; last = x0 + NR - 1 } }
-    END { if (first == \"\") exit 1; print first, last }"
-}
-
-fingerprint() { import -window root -crop "${3}x${4}+$((CX + $1))+$((CY + $2))" -depth 8 rgb:- | md5sum; }
+span() { probe span "$@"; }
+fingerprint() { probe hash "$@"; }
 
 # at_least N X Y W H CONDITION: succeeds when the rectangle holds N or more such pixels.
-at_least() { [ "$(count "$2" "$3" "$4" "$5" "$6")" -ge "$1" ]; }
-at_most() { [ "$(count "$2" "$3" "$4" "$5" "$6")" -le "$1" ]; }
+at_least() { probe test at_least "$@"; }
+at_most() { probe test at_most "$@"; }
+
+# A picture is a list of checks "at_least|at_most N X Y W H CONDITION", all of which hold while it shows;
+# shows PICTURE tests it once, from one quick call.
+shows() { local -n checks=$1; probe test "${checks[@]}"; }
+
+# appears SECONDS PICTURE: samples without pause until the picture shows, and sets WITHIN_FROM and
+# WITHIN_BY as within does. Returns 1 when the time is up and 3 when the game ends first. For what shows
+# only briefly, and for what a duration is measured from.
+appears() {
+  local -n checks=$2
+  local seen status=0
+  seen=$(probe until "$1" "${GAME_PID:-0}" "${checks[@]}") || status=$?
+  [ "$status" -eq 0 ] || return "$status"
+  WITHIN_FROM=$(( ${seen% *} - E2E_T0 )) WITHIN_BY=$(( ${seen#* } - E2E_T0 ))
+}
+
+# board_moves [TIMES]: waits up to 10 s for the boss and its health bar to move, TIMES times (1).
+board_moves() {
+  local seen
+  seen=$(probe frames "${1:-1}" 10 0 48 384 111)
+  [ "$(echo "$seen" | cut -d' ' -f3)" -ge "${1:-1}" ]
+}
 
 # Game window states ----------------------------------------------------------------------------------
 
 # The status strip's icon at (24, 368): the pause icon is two outlined bars with black between them;
 # the play icon is a grey triangle filled in its middle.
-pause_shown() { at_least 8 36 373 12 3 "$BRIGHT" && at_most 3 37 383 6 3 "$BRIGHT"; }
-play_shown() { at_least 15 37 383 6 3 "$BRIGHT" && at_most 3 36 373 12 3 "$BRIGHT"; }
+PAUSE_ICON=(at_least 8 36 373 12 3 "$BRIGHT" at_most 3 37 383 6 3 "$BRIGHT")
+PLAY_ICON=(at_least 15 37 383 6 3 "$BRIGHT" at_most 3 36 373 12 3 "$BRIGHT")
+pause_shown() { shows PAUSE_ICON; }
+play_shown() { shows PLAY_ICON; }
 
 # The full-window message ("YOU IS DEAD", "Quitter."): opaque black over the whole board, red letters,
 # no star, no ship and no green separator line.
-message_shown() {
-  at_most 20 0 0 384 407 "$WHITE" && at_most 30 0 358 384 5 "$GREEN" && at_least 200 0 0 384 407 "$RED"
+MESSAGE=(at_most 20 0 0 384 407 "$WHITE" at_most 30 0 358 384 5 "$GREEN" at_least 200 0 0 384 407 "$RED")
+message_shown() { shows MESSAGE; }
+# wait_message SECONDS WHAT: waits for the full-window message, or fails the test, saying so when the game
+# ended first; WITHIN_FROM and WITHIN_BY tell when it came.
+wait_message() {
+  local status=0
+  appears "$1" MESSAGE || status=$?
+  [ "$status" -ne 3 ] || fail "the program ended before $2 had shown"
+  [ "$status" -eq 0 ] || fail "timed out after ${1}s waiting for $2"
 }
 
 # ship_at X: the ship, white, 24 x 32 pixels at (X, 320). It starts at 168 (Left 2520).
@@ -236,7 +260,8 @@ ship_at_edge() {
   if [ "$1" -eq 0 ]; then at_most 4 24 320 8 32 "$WHITE"; else at_most 4 $(($1 - 8)) 320 8 32 "$WHITE"; fi
 }
 # The explosion over the ship at its start, shown at a hit.
-explosion_on_ship() { at_least 30 168 320 24 32 "$ORANGE"; }
+EXPLOSION_ON_SHIP=(at_least 30 168 320 24 32 "$ORANGE")
+explosion_on_ship() { shows EXPLOSION_ON_SHIP; }
 
 # The "LOCKDOWN" label under the board while a charge is under way.
 lockdown_shown() { at_least 20 72 376 200 25 "$GREEN"; }
@@ -244,14 +269,14 @@ lockdown_shown() { at_least 20 72 376 200 25 "$GREEN"; }
 # The charge meter (248, 384), 121 x 17 pixels, fills with blue from the left; full, it is blue to its end.
 meter_full() { at_least 6 362 389 4 4 'b > 180 && r < 120'; }
 
-# The board moves one step per tick, and a tick comes every 16 ms, or only once per slice of a wait (up to
-# 100 ms) while the launcher waits to launch, which it does most of the time. So the meter takes 0.35 to
-# 2 s to fill, and the tick after it has filled, up to 0.1 s later, makes the charge count.
+# charge: holds Space down until the charge counts. LOCKDOWN shows once the press is handled, after the
+# meter of any earlier charge was emptied. The meter fills in 20 ticks of its timer; the tick after it has
+# filled makes the charge count, and it comes by the second board step: both timers tick every 16 ms.
 charge() {
   xdotool keydown space
-  sleep 1.6
+  wait_for 8 "LOCKDOWN while Space is held" lockdown_shown
   wait_for 8 "a full charge meter" meter_full
-  sleep 0.3
+  board_moves 2 || fail "the board stands still while charging"
 }
 
 # The boss's health bar, row 44: green, yellow, orange or red, 107 pixels wide before the first strike and
@@ -295,6 +320,12 @@ click() { point $((CX + $1)) $((CY + $2)); xdotool click 1; }
 click_eye() { click 32 24; }
 # The "Game" menu title sits at the left of the menu bar, above the client area.
 click_game_menu() { point $((CX + 20)) $((CY - 10)); xdotool click 1; }
+# open_game_menu: clicks the "Game" menu and waits for its popup, which takes the keys once it shows.
+menu_open() { probe popup; }
+open_game_menu() {
+  click_game_menu
+  wait_for 5 "the Game menu to open" menu_open
+}
 
 # The usual start: an X server, the game and its title screen; sets TITLE. An X server that goes away
 # before the game could connect to it is replaced.
@@ -337,6 +368,6 @@ title_returns() {
 start_play() {
   key p
   wait_for 5 "the play icon" play_shown
-  sleep 0.6  # the resume's half-second wait before the board moves
+  board_moves || fail "the board does not move after P"  # after the resume's half-second wait
   say "playing"
 }

@@ -14,12 +14,16 @@ window_shown "$GAME" || fail "the game window closed at the hit"
 
 pressed_at=$(elapsed)
 key p
-wait_for 3 "YOU IS DEAD" message_shown
+wait_message 5 "YOU IS DEAD"
+shown_from=$WITHIN_FROM shown_by=$WITHIN_BY
 say "YOU IS DEAD shows"
+within 10 0.02 title_window >/dev/null || fail "the title screen did not come back"
 title_returns
-# Half a second of resumed play, then the message for 2.5 s.
-took=$(( $(elapsed) - pressed_at ))
-[ "$took" -ge 2900 ] && [ "$took" -le 7000 ] || fail "the title screen came back $took ms after P, not about 3 s"
+# Half a second of resumed play, then the message for 2.5 s: it must show for most of that, and the title
+# screen must not be late.
+(( WITHIN_BY - pressed_at >= 2900 )) || fail "the title screen came back at most $(( WITHIN_BY - pressed_at )) ms after P"
+(( WITHIN_BY - shown_from >= 2000 )) || fail "the message showed for at most $(( WITHIN_BY - shown_from )) ms"
+(( WITHIN_FROM - shown_by <= 6000 )) || fail "the message showed for $(( WITHIN_FROM - shown_by )) ms or more"
 
 # The next game starts fresh: the ship is back in the middle and play is halted.
 open_game

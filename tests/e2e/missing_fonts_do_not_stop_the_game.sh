@@ -11,11 +11,10 @@ open_title FONTCONFIG_FILE="$E2E_TMP/fonts.conf"
 open_game
 start_play
 
-click_game_menu
+open_game_menu
 wait_for 5 "the pause icon after opening the menu" pause_shown
-sleep 0.3
 key x
-wait_for 3 "the exit message" message_shown
+wait_message 5 "the exit message"
 wait_game_exit 10
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS"
 say "the game ran and ended without fonts"

@@ -11,9 +11,7 @@ click_eye
 start_play
 
 # The boss sweeps once play runs.
-before=$(fingerprint 0 48 384 111)
-sleep 0.2
-[ "$(fingerprint 0 48 384 111)" != "$before" ] || fail "the boss does not move while playing"
+board_moves 3 || fail "the boss does not move while playing"
 
 # Held Right, the ship leaves its column and goes on to the right edge (Left 5040, pixel 336); held Left,
 # to the left edge. The ship steps 10 pixels a tick, and ticks come more slowly while the launcher waits.
@@ -31,7 +29,8 @@ fi
 
 # The shot leaves the ship's right edge, at x = 24 with the ship at the left edge, and rises; it is red
 # and 5 pixels wide.
-shot_seen() { at_least 10 21 0 7 296 "$SHOT_RED"; }
+SHOT=(at_least 10 21 0 7 296 "$SHOT_RED")
+shot_seen() { shows SHOT; }
 shot_seen && fail "a red shot shows before any firing"
 lockdown_shown && fail "LOCKDOWN shows before Space is held"
 # A flame that strikes the invincible ship holds the board for the length of its sound; a release handled
@@ -39,9 +38,9 @@ lockdown_shown && fail "LOCKDOWN shows before Space is held"
 fired=""
 for attempt in 1 2 3 4; do
   charge
-  within 1 0.1 lockdown_shown || fail "no LOCKDOWN while Space is held"
+  lockdown_shown || fail "no LOCKDOWN while Space is held"
   xdotool keyup space
-  if within 3 0 shot_seen; then
+  if appears 3 SHOT; then
     fired=$attempt
     break
   fi
@@ -56,5 +55,5 @@ wait_for 5 "the shot to leave the board" eval '! shot_seen'
 xdotool keydown space
 sleep 0.1
 xdotool keyup space
-! within 0.6 0 shot_seen || fail "a shot fired after a short press"
+! appears 0.6 SHOT || fail "a shot fired after a short press"
 game_running || fail "the game ended"

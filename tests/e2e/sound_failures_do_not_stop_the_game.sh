@@ -22,19 +22,16 @@ start_play
 
 # The first flame reaches the ship in the middle some 8 s into play: the explosion shows over the ship
 # (for 100 ms when the sound fails at once), and the invincible ship stays in play.
-wait_for 30 "a flame to strike the ship" within 0.5 0 explosion_on_ship
+appears 30 EXPLOSION_ON_SHIP || fail "no flame struck the ship within 30 s"
 say "a flame struck the ship"
-sleep 1.5
+wait_for 5 "the explosion to go" eval '! explosion_on_ship'
 play_shown || fail "play halted after the hit"
 within 2 0.1 ship_at 168 || fail "the ship is gone after the hit"
-before=$(fingerprint 0 48 384 111)
-sleep 0.2
-[ "$(fingerprint 0 48 384 111)" != "$before" ] || fail "the board stands still after the hit"
+board_moves 3 || fail "the board stands still after the hit"
 say "play goes on"
 
 # The game still ends as usual.
-click_game_menu
-sleep 0.3
+open_game_menu
 key x
 wait_game_exit 10
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS"

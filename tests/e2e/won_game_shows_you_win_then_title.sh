@@ -18,13 +18,12 @@ boss_in_reach() {
   if [ "$b" -gt "$a" ]; then [ "$b" -ge 70 ] && [ "$b" -le 170 ]; else [ "$b" -ge 215 ] && [ "$b" -le 315 ]; fi
 }
 
-# charged: Space has been held for 1.7 s and the meter is full; the charge counts on the tick after that.
-charged() { [ "$(elapsed)" -ge "$release_after" ] && meter_full; }
+# charged: the meter of this charge, under LOCKDOWN, is full; the charge counts on the tick after that.
+charged() { lockdown_shown && meter_full; }
 
 open_title
 open_game
 click_eye
-sleep 1.2  # the trumpet holds the board while it plays
 start_play
 
 # Strikes show late on the health bar, whose stage the launcher sets between its launches.
@@ -33,9 +32,8 @@ until won; do
   [ "$shots" -lt 25 ] || fail "no win after $shots shots (health bar $(health_width) px)"
   width=$(health_width)
   xdotool keydown space
-  release_after=$(( $(elapsed) + 1700 ))
-  within 8 0.1 eval 'charged || won' || true
-  won || sleep 0.3
+  within 8 0.02 eval 'charged || won' || true
+  won || board_moves 2 || true
   won || within 3 0 eval 'boss_in_reach || won' || true
   xdotool keyup space
   shots=$((shots + 1))
