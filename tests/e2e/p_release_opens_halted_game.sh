@@ -41,8 +41,7 @@ use_window "$GAME" 407
 wait_for 5 "the pause icon" pause_shown
 play_shown && fail "the play icon shows on a halted board"
 
-# Halted: the boss stands still on its first frame for a while.
-before=$(fingerprint 120 40 144 120)
-sleep 0.5
-[ "$(fingerprint 120 40 144 120)" = "$before" ] || fail "the board moves before P is pressed"
+# Halted: the boss stands still, for many times its 16 ms step.
+probe frames 1 0.5 120 40 144 120 | { read -r _ _ moves _; [ "$moves" -eq 0 ]; } ||
+  fail "the board moves before P is pressed"
 ship_at 168 || fail "the ship is not at its start"
