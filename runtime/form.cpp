@@ -50,7 +50,7 @@ const QFont& toQFont(const Font& font) {
   static std::map<std::tuple<std::string, float, bool, bool>, QFont> fonts;
   static const bool substituted = [] {
     // Free look-alikes of the faces the layouts name; fontconfig falls back further when they are missing.
-    QFont::insertSubstitutions("Playbill", {"Bebas Neue", "DejaVu Sans Condensed"});
+    QFont::insertSubstitutions("Playbill", {"Yanone Kaffeesatz", "DejaVu Sans Condensed"});
     QFont::insertSubstitutions("Terminal", {"Glass TTY VT220", "Terminus", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("System", {"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
     return true;
@@ -61,8 +61,6 @@ const QFont& toQFont(const Font& font) {
   if (found != fonts.end()) return found->second;
   QFont f(QString::fromStdString(font.name));
   f.setStyleHint(font.name == "Terminal" ? QFont::TypeWriter : QFont::SansSerif);
-  // The poster face is far narrower than any free look-alike: drawn narrower, its words fit their labels.
-  if (font.name == "Playbill") f.setStretch(60);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0f / 72.0f))));
   f.setBold(font.bold);
   f.setItalic(font.italic);
