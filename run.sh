@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ qt6-base-dev libsdl2-dev googletest libgtest-dev libbenchmark-dev
           libx11-dev xvfb xdotool imagemagick x11-xserver-utils
-          fonts-yanone-kaffeesatz fonts-glasstty fonts-urw-base35 fonts-dejavu-core)
+          fonts-yanone-kaffeesatz fonts-liberation2 fonts-urw-base35 fonts-dejavu-core)
 
 install_missing() {
   local missing=()

@@ -51,7 +51,7 @@ const QFont& toQFont(const Font& font) {
   static const bool substituted = [] {
     // Free look-alikes of the faces the layouts name; fontconfig falls back further when they are missing.
     QFont::insertSubstitutions("Playbill", {"Yanone Kaffeesatz", "DejaVu Sans Condensed"});
-    QFont::insertSubstitutions("Terminal", {"Glass TTY VT220", "Terminus", "DejaVu Sans Mono"});
+    QFont::insertSubstitutions("Terminal", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("System", {"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
     return true;
   }();
