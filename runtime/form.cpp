@@ -53,6 +53,7 @@ const QFont& toQFont(const Font& font) {
     QFont::insertSubstitutions("Playbill", {"Yanone Kaffeesatz", "DejaVu Sans Condensed"});
     QFont::insertSubstitutions("Terminal", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("System", {"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
+    QFont::insertSubstitutions("MS Sans Serif", {"Nimbus Sans", "Liberation Sans", "DejaVu Sans"});
     return true;
   }();
   (void)substituted;
@@ -356,6 +357,8 @@ void Form::button(CommandButton& c, float left, float top, float width, float he
   c.Default = isDefault;
   c.Cancel = isCancel;
   auto* b = new QPushButton(window_->widget->client);
+  // The old desktop's button face at its default size: the platform's own is too wide for these buttons.
+  b->setFont(toQFont({"MS Sans Serif"}));
   b->setFocusPolicy(Qt::StrongFocus);
   b->setAutoDefault(false);
   CommandButton* target = &c;

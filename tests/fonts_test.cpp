@@ -119,3 +119,19 @@ TEST_F(Labels, everyCaptionFitsItsLabelAsLaidOut) {
         << ink.height() << " in a box of " << box.width() << "x" << box.height();
   }
 }
+
+// Buttons ---------------------------------------------------------------------------------------------------
+
+using Buttons = VirtualTime;
+
+TEST_F(Buttons, everyCaptionKeepsAMarginInsideItsButton) {
+  constexpr int kMarginPx = 6;
+  const std::vector<rt::CommandButton*> buttons = {&about().cmdGo, &about().cmdHint, &cryptic().cmdAbt,
+                                                    &title().cmdPlay, &title().cmdAbout, &title().cmdExit};
+  for (rt::CommandButton* button : buttons) {
+    const auto* widget = static_cast<const QPushButton*>(button->widget()->widget.data());
+    const int textPx = QFontMetrics(widget->font()).boundingRect(widget->text()).width();
+    EXPECT_LE(textPx + 2 * kMarginPx, widget->width())
+        << widget->text().toStdString() << ": " << textPx << " px of text in a " << widget->width() << " px button";
+  }
+}
