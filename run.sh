@@ -9,7 +9,7 @@ cd "$(dirname "$0")"
 packages=(cmake ninja-build g++ qt6-base-dev libsdl2-dev googletest libgtest-dev libbenchmark-dev
           libx11-dev libxcb-xkb-dev libxkbcommon-dev pkg-config
           xvfb xdotool x11-xserver-utils x11-xkb-utils
-          fonts-bebas-neue fonts-glasstty fonts-urw-base35 fonts-dejavu-core)
+          fonts-yanone-kaffeesatz fonts-liberation2 fonts-urw-base35 fonts-dejavu-core)
 
 install_missing() {
   local missing=()

@@ -60,7 +60,7 @@ void Label::paint(PaintContext& context) const {
   if (BackStyle != 0) p.fillRect(r, toQColor(BackColor));
   p.setFont(toQFont(Font));
   p.setPen(toQColor(ForeColor));
-  p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QString::fromStdString(Caption));
+  p.drawText(r, kLabelTextFlags, QString::fromStdString(Caption));
 }
 
 void Shape::paint(PaintContext& context) const {

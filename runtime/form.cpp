@@ -50,9 +50,10 @@ const QFont& toQFont(const Font& font) {
   static std::map<std::tuple<std::string, float, bool, bool>, QFont> fonts;
   static const bool substituted = [] {
     // Free look-alikes of the faces the layouts name; fontconfig falls back further when they are missing.
-    QFont::insertSubstitutions("Playbill", {"Bebas Neue", "DejaVu Sans Condensed"});
-    QFont::insertSubstitutions("Terminal", {"Glass TTY VT220", "Terminus", "DejaVu Sans Mono"});
+    QFont::insertSubstitutions("Playbill", {"Yanone Kaffeesatz", "DejaVu Sans Condensed"});
+    QFont::insertSubstitutions("Terminal", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("System", {"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
+    QFont::insertSubstitutions("MS Sans Serif", {"Nimbus Sans", "Liberation Sans", "DejaVu Sans"});
     return true;
   }();
   (void)substituted;
@@ -61,8 +62,6 @@ const QFont& toQFont(const Font& font) {
   if (found != fonts.end()) return found->second;
   QFont f(QString::fromStdString(font.name));
   f.setStyleHint(font.name == "Terminal" ? QFont::TypeWriter : QFont::SansSerif);
-  // The poster face is far narrower than any free look-alike: drawn narrower, its words fit their labels.
-  if (font.name == "Playbill") f.setStretch(60);
   f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0f / 72.0f))));
   f.setBold(font.bold);
   f.setItalic(font.italic);
@@ -363,6 +362,8 @@ void Form::button(CommandButton& c, float left, float top, float width, float he
   c.Default = isDefault;
   c.Cancel = isCancel;
   auto* b = new QPushButton(window_->widget->client);
+  // The old desktop's button face at its default size: the platform's own is too wide for these buttons.
+  b->setFont(toQFont({"MS Sans Serif"}));
   b->setFocusPolicy(Qt::StrongFocus);
   b->setAutoDefault(false);
   CommandButton* target = &c;

@@ -67,6 +67,8 @@ struct WidgetHandle {
 QColor toQColor(Colour colour);
 QRect toQRect(const PixelRect& r);
 const QFont& toQFont(const Font& font);
+// A label's caption starts at its top left and wraps the words that do not fit on a line.
+constexpr int kLabelTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 class ClientWidget;
 

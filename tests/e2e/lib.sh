@@ -263,8 +263,9 @@ ship_at_edge() {
 EXPLOSION_ON_SHIP=(at_least 30 168 320 24 32 "$ORANGE")
 explosion_on_ship() { shows EXPLOSION_ON_SHIP; }
 
-# The "LOCKDOWN" label under the board while a charge is under way.
-lockdown_shown() { at_least 20 72 376 200 25 "$GREEN"; }
+# The "LOCKDOWN" label under the board while a charge is under way. The area stops short of the charge
+# meter's caption at 248, whose bright letters reach the same rows.
+lockdown_shown() { at_least 20 72 376 170 25 "$GREEN"; }
 
 # The charge meter (248, 384), 121 x 17 pixels, fills with blue from the left; full, it is blue to its end.
 meter_full() { at_least 6 362 389 4 4 'b > 180 && r < 120'; }
