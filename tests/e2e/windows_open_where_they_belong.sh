@@ -10,7 +10,6 @@ about_box() { shown_window '^About Quarnix$' 382 237 237; }
 hints_box() { shown_window '^Cryptic Hints$' 382 237 237; }
 
 open_title
-geometry "$TITLE"
 at "$TITLE" 291 259 || fail "the title screen opened at ($WX, $WY), not (291, 259)"
 use_window "$TITLE" 283
 
