@@ -24,11 +24,7 @@
 
 namespace rt {
 
-namespace {
-
-void post(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
-
-}  // namespace
+void postInput(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
 
 // Colours, fonts, rectangles ------------------------------------------------------------------------
 
@@ -46,6 +42,23 @@ QColor toQColor(Colour colour) {
 
 QRect toQRect(const PixelRect& r) { return QRect(r.x, r.y, r.width, r.height); }
 
+namespace {
+
+// Sizes in points are for a 96 dpi screen, whatever the one at hand.
+int pixelSize(float points) { return std::max(1, static_cast<int>(std::lround(points * 96.0f / 72.0f))); }
+
+// The old desktop's button face at its default size, 8.25 points, in free narrow faces: the platform's
+// own is too wide for these buttons.
+QFont buttonFont() {
+  QFont f;
+  f.setFamilies({"Nimbus Sans", "Liberation Sans", "DejaVu Sans"});
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(pixelSize(8.25f));
+  return f;
+}
+
+}  // namespace
+
 const QFont& toQFont(const Font& font) {
   static std::map<std::tuple<std::string, float, bool, bool>, QFont> fonts;
   static const bool substituted = [] {
@@ -53,7 +66,6 @@ const QFont& toQFont(const Font& font) {
     QFont::insertSubstitutions("Playbill", {"Yanone Kaffeesatz", "DejaVu Sans Condensed"});
     QFont::insertSubstitutions("Terminal", {"Liberation Mono", "DejaVu Sans Mono"});
     QFont::insertSubstitutions("System", {"Nimbus Sans Narrow", "DejaVu Sans Condensed"});
-    QFont::insertSubstitutions("MS Sans Serif", {"Nimbus Sans", "Liberation Sans", "DejaVu Sans"});
     return true;
   }();
   (void)substituted;
@@ -62,7 +74,7 @@ const QFont& toQFont(const Font& font) {
   if (found != fonts.end()) return found->second;
   QFont f(QString::fromStdString(font.name));
   f.setStyleHint(font.name == "Terminal" ? QFont::TypeWriter : QFont::SansSerif);
-  f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.points * 96.0f / 72.0f))));
+  f.setPixelSize(pixelSize(font.points));
   f.setBold(font.bold);
   f.setItalic(font.italic);
   return fonts.emplace(key, f).first->second;
@@ -84,7 +96,7 @@ FormWindowWidget::FormWindowWidget(Form& f, QWidget* parent) : QWidget(parent, Q
 void FormWindowWidget::closeEvent(QCloseEvent* event) {
   event->ignore();
   Form* f = &form;
-  post([f] { f->requestClose(); });
+  postInput([f] { f->requestClose(); });
 }
 
 ClientWidget::ClientWidget(Form& form, QWidget* parent) : QWidget(parent), form_(form) {
@@ -167,7 +179,7 @@ void ClientWidget::mousePressEvent(QMouseEvent* event) {
 void ClientWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   Control* released = form_.controlAt(toTwips(event->position().x()), toTwips(event->position().y()));
-  if (released && released == pressed_) post([released] { released->click(); });
+  if (released && released == pressed_) postInput([released] { released->click(); });
   pressed_ = nullptr;
 }
 
@@ -362,12 +374,11 @@ void Form::button(CommandButton& c, float left, float top, float width, float he
   c.Default = isDefault;
   c.Cancel = isCancel;
   auto* b = new QPushButton(window_->widget->client);
-  // The old desktop's button face at its default size: the platform's own is too wide for these buttons.
-  b->setFont(toQFont({"MS Sans Serif"}));
+  b->setFont(buttonFont());
   b->setFocusPolicy(Qt::StrongFocus);
   b->setAutoDefault(false);
   CommandButton* target = &c;
-  QObject::connect(b, &QPushButton::clicked, b, [target] { post([target] { target->click(); }); });
+  QObject::connect(b, &QPushButton::clicked, b, [target] { postInput([target] { target->click(); }); });
   c.widget_ = std::make_unique<WidgetHandle>();
   c.widget_->widget = b;
   c.propertyChanged();
@@ -396,10 +407,10 @@ void Form::menu(Menu& m, std::initializer_list<MenuItem*> items) {
   w->menuBar = new QMenuBar(w);
   static_cast<QVBoxLayout*>(w->layout())->setMenuBar(w->menuBar);
   QMenu* qmenu = w->menuBar->addMenu(QString::fromStdString(m.Caption));
-  QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [this] { post([this] { openMenu(); }); });
+  QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [this] { postInput([this] { openMenu(); }); });
   for (MenuItem* item : menuItems_) {
     QAction* action = qmenu->addAction(QString::fromStdString(item->Caption));
-    QObject::connect(action, &QAction::triggered, action, [this, item] { post([this, item] { chooseMenuItem(*item); }); });
+    QObject::connect(action, &QAction::triggered, action, [this, item] { postInput([this, item] { chooseMenuItem(*item); }); });
   }
 }
 

@@ -1,47 +1,20 @@
 // Keys: the game's key codes, and the routing of key events to forms and their buttons.
 
-#include <xcb/xcb.h>
-// The header names a field "explicit", a C++ keyword.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#include <xkbcommon/xkbcommon.h>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QChar>
 #include <QKeyEvent>
 #include <QPointer>
-#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
-#include <set>
 
-#include "runtime/program.h"
 #include "runtime/qt_internal.h"
-#include "runtime/scheduler.h"
+#include "runtime/x11_keyboard.h"
 
 namespace rt {
 
 namespace {
-
-// The code of the Latin letter or digit on a key, by its scan code, read from a plain US layout.
-int16_t latinKeyCode(quint32 scanCode) {
-  static xkb_keymap* const latin = [] {
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!context) return static_cast<xkb_keymap*>(nullptr);
-    const xkb_rule_names names{nullptr, "pc105", "us", nullptr, nullptr};
-    xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    xkb_context_unref(context);
-    return keymap;
-  }();
-  const xkb_keysym_t* symbols = nullptr;
-  if (!latin || xkb_keymap_key_get_syms_by_level(latin, scanCode, 0, 0, &symbols) < 1) return 0;
-  const xkb_keysym_t symbol = symbols[0];
-  if (symbol >= XKB_KEY_a && symbol <= XKB_KEY_z) return static_cast<int16_t>('A' + (symbol - XKB_KEY_a));
-  if (symbol >= XKB_KEY_0 && symbol <= XKB_KEY_9) return static_cast<int16_t>('0' + (symbol - XKB_KEY_0));
-  return 0;
-}
 
 bool isNonLatinLetter(int qtKey) {
   if (qtKey <= 0 || qtKey > 0xFFFF) return false;
@@ -83,7 +56,7 @@ int16_t virtualKeyCode(int key) {
 // Letter keys keep their codes whatever the layout: on a Cyrillic or Greek one, the key that types a
 // letter of that script has the code of the Latin letter on the same key.
 int16_t virtualKeyCode(const QKeyEvent& event) {
-  if (isNonLatinLetter(event.key()) && event.nativeScanCode() != 0) return latinKeyCode(event.nativeScanCode());
+  if (isNonLatinLetter(event.key()) && event.nativeScanCode() != 0) return x11::latinKeyCode(event.nativeScanCode());
   return virtualKeyCode(event.key());
 }
 
@@ -94,8 +67,6 @@ int16_t shiftState(Qt::KeyboardModifiers m) {
                               (m & Qt::AltModifier ? 4 : 0));
 }
 
-void post(std::function<void()> event) { Program::current().scheduler().post(std::move(event)); }
-
 CommandButton* buttonWhere(const Form& form, const std::function<bool(CommandButton&)>& test) {
   for (Control* c : form.controls()) {
     if (auto* b = dynamic_cast<CommandButton*>(c); b && test(*b)) return b;
@@ -103,26 +74,14 @@ CommandButton* buttonWhere(const Form& form, const std::function<bool(CommandBut
   return nullptr;
 }
 
-xcb_connection_t* x11Connection() {
-  auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-// X11 sends a held key's repeats as release and press pairs, and Qt can tell such a release from a real
-// one only when the press has already arrived. Asked for detectable auto-repeat, the server sends the
-// repeats as presses alone, and one release at the end.
-void askForDetectableAutoRepeat() {
-  xcb_connection_t* connection = x11Connection();
-  if (!connection) return;
-  const auto flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-  const auto cookie = xcb_xkb_per_client_flags_unchecked(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0);
-  xcb_discard_reply(connection, cookie.sequence);
-  xcb_flush(connection);
+bool isButtonKey(int key) {
+  return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
 }
 
 // Key events of form windows become the game's key events; a repeat of a held key is a press like any
 // other. Buttons click on Enter, the Cancel button on Esc, and a button on a Space release only when it
-// took the Space press and kept the focus since; Tab is left to Qt's focus chain.
+// took the Space press and kept the focus since; Tab is left to Qt's focus chain. A held key clicks
+// buttons only in the window that took its press: its repeats elsewhere click nothing.
 class KeyRouter : public QObject {
  public:
   KeyRouter() {
@@ -131,6 +90,7 @@ class KeyRouter : public QObject {
     });
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
       if (state == Qt::ApplicationActive) forgetKeysReleasedElsewhere();
+      else if (!x11::connected()) held_.clear();  // no server to ask when we are active again
     });
   }
 
@@ -143,20 +103,20 @@ class KeyRouter : public QObject {
     auto* key = static_cast<QKeyEvent*>(event);
     // The release of a repeat, where the server sends them: the key is still down.
     if (!press && key->isAutoRepeat()) return true;
-    const bool repeat = track(*key, press);
+    const Press seen = track(*key, press, widget->window());
 
     auto* window = dynamic_cast<FormWindowWidget*>(widget->window());
-    // Other windows (the message box, menus) handle their own keys; a Space held since before one of them
-    // took the keyboard presses none of its buttons.
-    if (!window) return press && repeat && key->key() == Qt::Key_Space;
+    // Other windows (the message box, menus) handle their own keys, but for the repeats of a key whose
+    // press went elsewhere.
+    if (!window) return seen.elsewhere && isButtonKey(key->key());
 
     Form* form = &window->form;
     const bool hasButtons = buttonWhere(*form, [](CommandButton&) { return true; }) != nullptr;
     const int16_t code = virtualKeyCode(*key);
     const int16_t shift = shiftState(key->modifiers());
     if (form->settings().keyPreview || !hasButtons) {
-      if (press) post([form, code, shift] { form->keyDown(code, shift); });
-      else post([form, code, shift] { form->keyUp(code, shift); });
+      if (press) postInput([form, code, shift] { form->keyDown(code, shift); });
+      else postInput([form, code, shift] { form->keyUp(code, shift); });
     }
     if (!hasButtons) return true;
     if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
@@ -164,30 +124,39 @@ class KeyRouter : public QObject {
     QWidget* focused = QApplication::focusWidget();
     CommandButton* focusedButton = buttonWhere(*form, [focused](CommandButton& b) { return b.widget()->widget == focused; });
     CommandButton* target = nullptr;
-    if (press && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-      target = focusedButton;
-    } else if (press && key->key() == Qt::Key_Escape) {
-      target = buttonWhere(*form, [](CommandButton& b) { return b.Cancel; });
-    } else if (key->key() == Qt::Key_Space && press && !repeat && focusedButton) {
-      spaceButton_ = qobject_cast<QAbstractButton*>(focusedButton->widget()->widget);
-      if (spaceButton_) spaceButton_->setDown(true);
-    } else if (key->key() == Qt::Key_Space && !press) {
-      if (focusedButton && spaceButton_ && spaceButton_ == focused) target = focusedButton;
-      letGoOfSpace();
+    if (key->key() == Qt::Key_Space) {
+      if (press && !seen.repeat && focusedButton) {
+        spaceButton_ = qobject_cast<QAbstractButton*>(focusedButton->widget()->widget);
+        if (spaceButton_) spaceButton_->setDown(true);
+      } else if (!press) {
+        if (focusedButton && spaceButton_ && spaceButton_ == focused) target = focusedButton;
+        letGoOfSpace();
+      }
+    } else if (press && !seen.elsewhere) {
+      if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) target = focusedButton;
+      if (key->key() == Qt::Key_Escape) target = buttonWhere(*form, [](CommandButton& b) { return b.Cancel; });
     }
-    if (target && target->Visible) post([target] { target->click(); });
+    if (target && target->Visible) postInput([target] { target->click(); });
     return true;
   }
 
  private:
-  // Notes a press or release; returns whether a press is the repeat of a key already down.
-  bool track(const QKeyEvent& key, bool press) {
+  struct Press {
+    bool repeat = false;     // of a key already down
+    bool elsewhere = false;  // a repeat of a key whose press another window, or another program, took
+  };
+
+  // Notes a press or release in the window that gets it.
+  Press track(const QKeyEvent& key, bool press, QWidget* window) {
     const quint32 id = key.nativeScanCode() != 0 ? key.nativeScanCode() : kNoScanCode | key.key();
     if (!press) {
       held_.erase(id);
-      return false;
+      return {};
     }
-    return !held_.insert(id).second || key.isAutoRepeat();
+    // A press marked as a repeat that comes first went down while another program had the keyboard.
+    const auto [entry, first] = held_.try_emplace(id, key.isAutoRepeat() ? nullptr : window);
+    if (first && !key.isAutoRepeat()) return {};
+    return {true, entry->second != window};
   }
 
   void letGoOfSpace() {
@@ -197,18 +166,15 @@ class KeyRouter : public QObject {
 
   // A key released while another program had the keyboard sent us no release.
   void forgetKeysReleasedElsewhere() {
-    xcb_connection_t* connection = x11Connection();
-    if (!connection) return;
-    xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
-    if (!keymap) return;
-    std::erase_if(held_, [keymap](quint32 id) {
-      return id < 256 && (keymap->keys[id / 8] & (1u << (id % 8))) == 0;
-    });
-    std::free(keymap);
+    const auto down = x11::keysDown();
+    if (!down) return;
+    std::erase_if(held_, [&down](const auto& entry) { return entry.first < 256 && !(*down)[entry.first]; });
   }
 
   static constexpr quint32 kNoScanCode = 0x80000000u;
-  std::set<quint32> held_;  // keys down: X key codes, or Qt keys for events that carry none
+  // The keys down, by X key code (or Qt key, for events that carry none), and the window each one's
+  // press went to.
+  std::map<quint32, QPointer<QWidget>> held_;
   QPointer<QAbstractButton> spaceButton_;
 };
 
@@ -217,7 +183,7 @@ class KeyRouter : public QObject {
 std::unique_ptr<QObject> routeKeys() {
   auto router = std::make_unique<KeyRouter>();
   qApp->installEventFilter(router.get());
-  askForDetectableAutoRepeat();
+  x11::askForDetectableAutoRepeat();
   return router;
 }
 

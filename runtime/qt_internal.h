@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -117,6 +118,9 @@ struct FormWindow {
 
 // Renders a form's client area, windowless controls and windowed ones, into an image.
 QImage renderClient(const Form& form);
+
+// Queues what a window event does for the program's next dispatch, where its handlers run in turn.
+void postInput(std::function<void()> event);
 
 // Maps a Qt key to the virtual-key code the game reads; 0 for keys it has no code for.
 int16_t virtualKeyCode(int qtKey);

@@ -33,15 +33,26 @@ void onTick(rt::Timer& timer, std::function<void()> probe) {
 }
 
 void sendKey(QWidget* to, QEvent::Type type, Qt::Key key, bool autoRepeat = false) {
+  if (!to) {
+    ADD_FAILURE() << "no widget to take the key: no window has the focus";
+    return;
+  }
   const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
   QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
   QCoreApplication::sendEvent(to, &event);
 }
 
-// One automatic repeat of a held key as X11 reports it: a release and a press, both marked.
-void sendRepeat(QWidget* to, Qt::Key key) {
-  sendKey(to, QEvent::KeyRelease, key, true);
-  sendKey(to, QEvent::KeyPress, key, true);
+// How X reports a held key's automatic repeats: as plain presses, where the server detects repeats for
+// us (the runtime asks it to), or as a release and a press, both marked as repeats, where it does not.
+enum class Repeats { plainPresses, markedPairs };
+
+void PrintTo(Repeats style, std::ostream* out) {
+  *out << (style == Repeats::plainPresses ? "plainPresses" : "markedPairs");
+}
+
+void sendRepeat(QWidget* to, Qt::Key key, Repeats style) {
+  if (style == Repeats::markedPairs) sendKey(to, QEvent::KeyRelease, key, true);
+  sendKey(to, QEvent::KeyPress, key, style == Repeats::markedPairs);
 }
 
 }  // namespace
@@ -157,46 +168,6 @@ TEST_F(QtProgram, timersGoOnWhileTheMessageBoxIsOpen) {
   EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
-// Keys in the game window -------------------------------------------------------------------------------
-
-TEST_F(QtProgram, heldSpaceKeepsChargingThroughAutoRepeatAndFiresOnTheRealRelease) {
-  startPlaying();
-  frmQuarnix& g = game();
-  std::vector<float> meter;
-  onTick(g.tmrCharge, [&] { meter.push_back(g.progbarCharge.Value); });
-  int repeats = 0;
-  QTimer repeat;
-  QObject::connect(&repeat, &QTimer::timeout, [&] {
-    sendRepeat(board(), Qt::Key_Space);
-    ++repeats;
-  });
-  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
-  repeat.start(25);
-  ASSERT_TRUE(pumpUntil([&] { return g.blnCharged; }));
-  repeat.stop();
-
-  EXPECT_GE(meter.size(), 21u);
-  EXPECT_GE(repeats, 8);
-  EXPECT_TRUE(std::is_sorted(meter.begin(), meter.end())) << "a repeat emptied the meter";
-  EXPECT_FALSE(g.blnShotActive);
-  sendKey(board(), QEvent::KeyRelease, Qt::Key_Space);
-  ASSERT_TRUE(pumpUntil([&] { return g.blnShotActive; }));
-  EXPECT_TRUE(g.lineKill.Visible);
-  EXPECT_EQ(g.lblCharge.Caption.get(), "Ready");
-}
-
-TEST_F(QtProgram, autoRepeatCountsAsAPress) {
-  startPlaying();
-  frmQuarnix& g = game();
-  g.blnShotActive = true;  // a shot in flight: Space starts no charge
-  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
-  pumpUntil([] { return !rt::Program::current().scheduler().inputPending(); });
-  ASSERT_FALSE(g.blnCharging);
-  g.blnShotActive = false;  // the shot is retired while Space is still held
-  sendRepeat(board(), Qt::Key_Space);
-  EXPECT_TRUE(pumpUntil([&] { return g.blnCharging; }));
-}
-
 // Buttons -----------------------------------------------------------------------------------------------
 
 TEST_F(QtProgram, titleFocusStartsOnNewGameAndTabGoesToExitThenAbout) {
@@ -275,7 +246,63 @@ TEST_F(QtProgram, spaceReleasedAfterTheFocusMovedToAnotherWindowClicksNothing) {
   EXPECT_TRUE(about().Visible);
 }
 
-TEST_F(QtProgram, spaceHeldThroughTheEndOfAGameClicksNothingOnTheTitle) {
+// Held keys ---------------------------------------------------------------------------------------------
+
+// Every test of a held key runs with both ways X reports its repeats.
+class HeldKeys : public QtProgram, public testing::WithParamInterface<Repeats> {
+ protected:
+  void repeat(QWidget* to, Qt::Key key) { sendRepeat(to, key, GetParam()); }
+  void repeatOnFocused(Qt::Key key, int times) {
+    for (int i = 0; i < times; ++i) {
+      repeat(QApplication::focusWidget(), key);
+      driver.pump(false);
+    }
+  }
+  void releaseOnFocused(Qt::Key key) { sendKey(QApplication::focusWidget(), QEvent::KeyRelease, key); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Repeats, HeldKeys, testing::Values(Repeats::plainPresses, Repeats::markedPairs),
+                         [](const testing::TestParamInfo<Repeats>& info) { return testing::PrintToString(info.param); });
+
+TEST_P(HeldKeys, spaceKeepsChargingThroughItsRepeatsAndFiresOnTheRealRelease) {
+  startPlaying();
+  frmQuarnix& g = game();
+  std::vector<float> meter;
+  onTick(g.tmrCharge, [&] { meter.push_back(g.progbarCharge.Value); });
+  int repeats = 0;
+  QTimer repeater;
+  QObject::connect(&repeater, &QTimer::timeout, [&] {
+    repeat(board(), Qt::Key_Space);
+    ++repeats;
+  });
+  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
+  repeater.start(25);
+  ASSERT_TRUE(pumpUntil([&] { return g.blnCharged; }));
+  repeater.stop();
+
+  EXPECT_GE(meter.size(), 21u);
+  EXPECT_GE(repeats, 8);
+  EXPECT_TRUE(std::is_sorted(meter.begin(), meter.end())) << "a repeat emptied the meter";
+  EXPECT_FALSE(g.blnShotActive);
+  sendKey(board(), QEvent::KeyRelease, Qt::Key_Space);
+  ASSERT_TRUE(pumpUntil([&] { return g.blnShotActive; }));
+  EXPECT_TRUE(g.lineKill.Visible);
+  EXPECT_EQ(g.lblCharge.Caption.get(), "Ready");
+}
+
+TEST_P(HeldKeys, aRepeatCountsAsAPress) {
+  startPlaying();
+  frmQuarnix& g = game();
+  g.blnShotActive = true;  // a shot in flight: Space starts no charge
+  sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
+  pumpUntil([] { return !rt::Program::current().scheduler().inputPending(); });
+  ASSERT_FALSE(g.blnCharging);
+  g.blnShotActive = false;  // the shot is retired while Space is still held
+  repeat(board(), Qt::Key_Space);
+  EXPECT_TRUE(pumpUntil([&] { return g.blnCharging; }));
+}
+
+TEST_P(HeldKeys, spaceHeldThroughTheEndOfAGameClicksNothingOnTheTitle) {
   startPlaying();
   sendKey(board(), QEvent::KeyPress, Qt::Key_Space);
   ASSERT_TRUE(pumpUntil([this] { return game().blnCharging; }));
@@ -286,12 +313,64 @@ TEST_F(QtProgram, spaceHeldThroughTheEndOfAGameClicksNothingOnTheTitle) {
   QWidget* newGame = widgetOf(title().cmdPlay);
   newGame->setFocus();
   ASSERT_TRUE(pumpUntil([newGame] { return QApplication::focusWidget() == newGame; }));
-  for (int i = 0; i < 3; ++i) sendRepeat(newGame, Qt::Key_Space);
+  repeatOnFocused(Qt::Key_Space, 3);
   EXPECT_FALSE(static_cast<QPushButton*>(newGame)->isDown());
-  sendKey(newGame, QEvent::KeyRelease, Qt::Key_Space);
+  releaseOnFocused(Qt::Key_Space);
   pumpUntil([] { return false; }, 200);
   EXPECT_TRUE(title().Visible) << "New Game took a release it had no press for";
   EXPECT_FALSE(game().Visible);
+}
+
+// Esc closes the win's box; the title screen then takes the focus and the key's repeats, and its Cancel
+// button is "Exit".
+TEST_P(HeldKeys, escHeldToCloseTheWinBoxLeavesTheTitleUp) {
+  startPlaying();
+  game().intCheezHits = 4;  // the fourth strike: the box shows a second later
+  bool pressed = false;
+  int repeats = 0;
+  // The box runs a loop of its own until it closes: the player acts from timer ticks.
+  QObject player;
+  QTimer act;
+  QObject::connect(&act, &QTimer::timeout, &player, [&] {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused) return;
+    if (!pressed && qobject_cast<QMessageBox*>(focused->window())) {
+      sendKey(focused, QEvent::KeyPress, Qt::Key_Escape);
+      pressed = true;
+    } else if (pressed && focused->window() == windowOf(title()) && repeats < 3) {
+      repeat(focused, Qt::Key_Escape);
+      ++repeats;
+    }
+  });
+  act.start(10);
+  bool repeated = false;
+  ASSERT_NO_THROW(repeated = pumpUntil([&] { return repeats == 3; }, 5000)) << "the repeats of Esc clicked Exit";
+  ASSERT_TRUE(repeated);
+  act.stop();
+  releaseOnFocused(Qt::Key_Escape);
+  EXPECT_NO_THROW(pumpUntil([] { return false; }, 200)) << "the repeats of Esc clicked Exit";
+  EXPECT_TRUE(title().Visible);
+}
+
+// Enter on the about box's "Cryptic Hints", or Esc, its Cancel button, shows the hints box, which takes
+// the focus and the key's repeats; its one button would hide it again.
+TEST_P(HeldKeys, enterOrEscHeldOnTheAboutBoxLeavesTheHintsShown) {
+  openTitle();
+  for (Qt::Key held : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(held == Qt::Key_Return ? "Enter on Cryptic Hints" : "Esc");
+    cryptic().Visible = false;
+    about().Visible = true;
+    windowOf(about())->activateWindow();
+    widgetOf(held == Qt::Key_Return ? about().cmdHint : about().cmdGo)->setFocus();
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == windowOf(about()); }));
+    sendKey(QApplication::focusWidget(), QEvent::KeyPress, held);
+    ASSERT_TRUE(pumpUntil([this] { return QApplication::activeWindow() == windowOf(cryptic()); }));
+    repeatOnFocused(held, 3);
+    releaseOnFocused(held);
+    pumpUntil([] { return false; }, 100);
+    EXPECT_TRUE(cryptic().Visible) << "a repeat clicked Return to Abt.";
+    EXPECT_TRUE(about().Visible);
+  }
 }
 
 // Letter keys keep their codes under layouts of other scripts; Latin layouts keep theirs as typed.
@@ -381,6 +460,23 @@ QImage shown(QWidget* window) {
   return QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
 }
 
+// Where two pictures of one size differ: the number of pixels, and the first few with their colours.
+std::string differences(const QImage& before, const QImage& after) {
+  std::string listed;
+  int count = 0;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+      if (a == b) continue;
+      if (++count <= 5) {
+        listed += QStringLiteral(" (%1, %2) %3 -> %4").arg(x).arg(y).arg(a & 0xFFFFFF, 6, 16, QChar('0'))
+                      .arg(b & 0xFFFFFF, 6, 16, QChar('0')).toStdString();
+      }
+    }
+  }
+  return count == 0 ? std::string() : std::to_string(count) + " pixels differ:" + listed;
+}
+
 TEST_F(QtProgram, aShotLeavingThroughTheTopLeavesTheMenuBarAlone) {
   startPlaying();
   frmQuarnix& g = game();
@@ -398,7 +494,9 @@ TEST_F(QtProgram, aShotLeavingThroughTheTopLeavesTheMenuBarAlone) {
   g.blnShotActive = true;
   ASSERT_TRUE(pumpUntil([&g] { return !g.blnShotActive; }));
   driver.pump(false);
-  EXPECT_EQ(shown(window).copy(bar), before);
+  const QImage after = shown(window).copy(bar);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(differences(before, after), "") << "the menu bar changed";
 }
 
 // The end of the program --------------------------------------------------------------------------------

@@ -148,6 +148,9 @@ shown_window() {
 # The title screen: 452 x 283 with no menu bar. The game window: "Kelbrune", 384 wide, 407 high under its menu bar.
 title_window() { shown_window '.*' 452 283 283; }
 game_window() { shown_window '^Kelbrune$' 384 408 480; }
+# The boxes, 382 x 237 under their captions.
+about_box() { shown_window '^About Quarnix$' 382 237 237; }
+hints_box() { shown_window '^Cryptic Hints$' 382 237 237; }
 # The message box of the win, captioned "Quarnix".
 message_box() {
   local id w h
@@ -308,6 +311,18 @@ hold_until() {
   within "$seconds" 0.1 "$@" || status=$?
   xdotool keyup "$held"
   [ "$status" -eq 0 ] || fail "holding $held for ${seconds}s did not bring $what"
+}
+# keep_holding KEY MILLISECONDS WHAT COMMAND...: the key, already down, stays down that much longer, and the
+# command must succeed all through, or the test fails; then the key is released.
+keep_holding() {
+  local held=$1 ms=$2 what=$3 from
+  shift 3
+  from=$(elapsed)
+  while [ $(( $(elapsed) - from )) -lt "$ms" ]; do
+    "$@" || { xdotool keyup "$held"; fail "$what"; }
+    sleep 0.02
+  done
+  xdotool keyup "$held"
 }
 # point X Y: moves the pointer to a place of the screen. xdotool's --sync waits for a motion, so a move to
 # where the pointer already is must not ask for it.

@@ -6,8 +6,6 @@ source "$(dirname "$0")/lib.sh"
 
 # at ID X Y: the window's client area has its top left corner there (no window manager runs here).
 at() { geometry "$1" && [ "$WX" -eq "$2" ] && [ "$WY" -eq "$3" ]; }
-about_box() { shown_window '^About Quarnix$' 382 237 237; }
-hints_box() { shown_window '^Cryptic Hints$' 382 237 237; }
 
 open_title
 at "$TITLE" 291 259 || fail "the title screen opened at ($WX, $WY), not (291, 259)"

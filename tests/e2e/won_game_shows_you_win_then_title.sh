@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # With the eye's invincibility armed, four strikes on the boss win: the "YOU WIN!!!!!" box, captioned
-# "Quarnix", and after OK the title screen.
+# "Quarnix", and once it is closed the title screen.
 source "$(dirname "$0")/lib.sh"
 
 # The win hides the health bar at once and shows the box a second later. Space must be up by then: the
@@ -47,10 +47,20 @@ wait_for 3 "the pause icon at the win" pause_shown
 BOX=$(wait_window 5 message_box)
 say "the YOU WIN!!!!! box shows after $shots shots"
 window_shown "$GAME" || fail "the game window hid before the box was closed"
+
+# Escape, held past the keyboard's repeat delay, closes the box; the title screen then takes the focus and
+# the key's repeats, which must not click its Cancel button, "Exit".
+xset r rate 200 40  # repeats 0.2 s after the press, 40 a second
 focus "$BOX"
-key Return
+xdotool keydown Escape
 title_returns
 window_gone "$BOX" || fail "the win box still shows"
+keep_holding Escape 1000 "the program ended while Escape was held on the title screen" game_running
+# Input is handled in order: once "About" has opened its box, every repeat has been handled.
+use_window "$TITLE" 283
+click 324 252  # "About"
+seek_window 10 about_box >/dev/null || fail "no about box after the repeats of Escape$(game_running || echo ': the game ended')"
+window_shown "$TITLE" || fail "the title screen hid"
 
 # Having played sounds, the program still ends when asked to from outside.
 kill -TERM "$GAME_PID"
