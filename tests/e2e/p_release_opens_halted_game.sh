@@ -33,7 +33,7 @@ say "P held for $(( $(elapsed) - held_from )) ms with repeats: the title screen 
 
 GAME=$(wait_window 10 game_window)
 [ "$(xdotool getwindowname "$GAME")" = "Kelbrune" ] || fail "the game window's caption is not Kelbrune"
-geometry "$GAME"
+geometry "$GAME" || fail "the game window is not shown"
 say "game window ${WW}x${WH}: the client area with a $((WH - 407)) px menu bar"
 wait_for 5 "the title screen to hide" window_gone "$TITLE"
 

@@ -37,6 +37,6 @@ say "a moved box shows again where the player left it"
 
 # The game window is centred on the 1280 x 1024 screen.
 open_game
-geometry "$GAME"
+geometry "$GAME" || fail "the game window is not shown"
 dx=$(( 2 * WX + WW - 1280 )) dy=$(( 2 * WY + WH - 1024 ))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "the game window at ($WX, $WY), ${WW}x${WH}, is not centred"
