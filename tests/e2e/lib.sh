@@ -13,6 +13,7 @@ now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo "${t:0:-3}"; }
 E2E_T0=$(now_ms)
 XVFB_PID=""
 GAME_PID=""
+E2E_OTHERS=()  # further processes of the test, stopped when it ends (see stop_at_exit)
 CX=0 CY=0  # screen position of the current client area
 
 # The game must reach the X server we start, and never make a sound.
@@ -29,6 +30,8 @@ done
 e2e_cleanup() {
   local status=$?
   trap - EXIT
+  local pid
+  for pid in "${E2E_OTHERS[@]}"; do stop "$pid"; done
   [ -z "$GAME_PID" ] || stop "$GAME_PID"
   if [ "$status" -ne 0 ] && [ -n "$XVFB_PID" ]; then
     alive "$XVFB_PID" || echo "--- the X server had ended ---" >&2
@@ -53,8 +56,16 @@ alive() {
   [[ $stat != Z* ]]
 }
 
+# stop_at_exit PID: a process the test started must not outlive it, however the test ends: a busy loop
+# left behind would slow the tests that run next.
+stop_at_exit() { E2E_OTHERS+=("$1"); }
+
 # stop PID: asks the process to end, kills it if it does not within three seconds, and reaps it.
 stop() {
+  # Once reaped, its number may be given to another process: the cleanup must not stop it again.
+  local others=() pid
+  for pid in "${E2E_OTHERS[@]}"; do [ "$pid" = "$1" ] || others+=("$pid"); done
+  E2E_OTHERS=("${others[@]}")
   kill "$1" 2>/dev/null || return 0
   local _
   for _ in $(seq 30); do
