@@ -222,9 +222,9 @@ at_most() { probe test at_most "$@"; }
 # shows PICTURE tests it once, from one quick call.
 shows() { local -n checks=$1; probe test "${checks[@]}"; }
 
-# appears SECONDS PICTURE: samples without pause until the picture shows, and sets WITHIN_FROM and
-# WITHIN_BY as within does. Returns 1 when the time is up and 3 when the game ends first. For what shows
-# only briefly, and for what a duration is measured from.
+# appears SECONDS PICTURE: samples every few milliseconds until the picture shows, and sets WITHIN_FROM
+# and WITHIN_BY as within does. Returns 1 when the time is up and 3 when the game ends first. For what
+# shows only briefly, and for what a duration is measured from.
 appears() {
   local -n checks=$2
   local seen status=0
