@@ -320,12 +320,13 @@ hold_until() {
   xdotool keyup "$held"
   [ "$status" -eq 0 ] || fail "holding $held for ${seconds}s did not bring $what"
 }
-# point X Y: moves the pointer to a place of the screen. xdotool's --sync waits for a motion, so a move to
-# where the pointer already is must not ask for it.
+# point X Y: moves the pointer to a place of the screen. xdotool's --sync waits for a motion, without end:
+# a move to where the pointer already is must not ask for it, and any other gets 5 s.
 point() {
   local X Y SCREEN WINDOW
   eval "$(xdotool getmouselocation --shell)"
-  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] || xdotool mousemove --sync "$1" "$2"
+  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] || timeout 5 xdotool mousemove --sync "$1" "$2" ||
+    fail "the pointer did not move to ($1, $2) within 5 s"
 }
 click() { point $((CX + $1)) $((CY + $2)); xdotool click 1; }
 # The eye at (24, 16), 16 x 16 pixels: clicked while halted it arms the invincibility and sounds a trumpet.
@@ -340,17 +341,17 @@ open_game_menu() {
 }
 
 # The usual start: an X server, the game and its title screen; sets TITLE. An X server that goes away
-# before the game could connect to it is replaced.
+# before the game could connect to it is replaced, once: each start may take 45 s on a crowded machine.
 open_title() {
   local try
-  for try in 1 2 3; do
+  for try in 1 2; do
     start_x
     start_game "$@"
     if TITLE=$(seek_window 20 title_window); then
       say "title screen shown (window $TITLE)"
       return 0
     fi
-    grep -q 'cannot connect to the display' "$E2E_TMP/game.err" && [ "$try" -lt 3 ] || break
+    grep -q 'cannot connect to the display' "$E2E_TMP/game.err" && [ "$try" -lt 2 ] || break
     say "the game could not reach the X server on $DISPLAY; starting both again"
     stop "$GAME_PID"
     stop "$XVFB_PID"

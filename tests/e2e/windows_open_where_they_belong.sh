@@ -25,7 +25,7 @@ say "title screen and boxes where they belong"
 # The player moves the about box away, closes both boxes, and opens the about box again.
 click 325 211  # "Return to Abt."
 wait_for 5 "the hints box to hide" window_gone "$HINTS"
-xdotool windowmove --sync "$ABOUT" 500 600
+timeout 5 xdotool windowmove --sync "$ABOUT" 500 600 || fail "the about box did not move within 5 s"
 use_window "$ABOUT" 237
 click 338 187  # "OK"
 wait_for 5 "the about box to hide" window_gone "$ABOUT"
