@@ -3,6 +3,8 @@
 #   <test>.sh <path to the quarnix executable>
 # Pixel positions are client-area pixels (15 twips each) of the window chosen with use_window. Pixels are read
 # by e2e_probe, built beside the program (E2E_PROBE overrides its path).
+# Every wait has a limit, and each test's time limit in CMakeLists.txt adds up the limits of its waits:
+# a change to a wait here changes those sums.
 set -euo pipefail
 
 QUARNIX=${1:?usage: $0 <path to quarnix>}
