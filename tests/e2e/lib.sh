@@ -3,6 +3,8 @@
 #   <test>.sh <path to the quarnix executable>
 # Pixel positions are client-area pixels (15 twips each) of the window chosen with use_window. Pixels are read
 # by e2e_probe, built beside the program (E2E_PROBE overrides its path).
+# Every wait has a limit, and each test's time limit in CMakeLists.txt adds up the limits of its waits:
+# a change to a wait here changes those sums.
 set -euo pipefail
 
 QUARNIX=${1:?usage: $0 <path to quarnix>}
@@ -13,7 +15,9 @@ now_ms() { local t=${EPOCHREALTIME/[.,]/}; echo "${t:0:-3}"; }
 E2E_T0=$(now_ms)
 XVFB_PID=""
 GAME_PID=""
+E2E_OTHERS=()  # further processes of the test, stopped when it ends (see stop_at_exit)
 CX=0 CY=0  # screen position of the current client area
+WX=none WY=none WW=none WH=none  # the last window geometry read: its place and size
 
 # The game must reach the X server we start, and never make a sound.
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
@@ -29,6 +33,8 @@ done
 e2e_cleanup() {
   local status=$?
   trap - EXIT
+  local pid
+  for pid in "${E2E_OTHERS[@]}"; do stop "$pid"; done
   [ -z "$GAME_PID" ] || stop "$GAME_PID"
   if [ "$status" -ne 0 ] && [ -n "$XVFB_PID" ]; then
     alive "$XVFB_PID" || echo "--- the X server had ended ---" >&2
@@ -53,8 +59,16 @@ alive() {
   [[ $stat != Z* ]]
 }
 
+# stop_at_exit PID: a process the test started must not outlive it, however the test ends: a busy loop
+# left behind would slow the tests that run next.
+stop_at_exit() { E2E_OTHERS+=("$1"); }
+
 # stop PID: asks the process to end, kills it if it does not within three seconds, and reaps it.
 stop() {
+  # Once reaped, its number may be given to another process: the cleanup must not stop it again.
+  local others=() pid
+  for pid in "${E2E_OTHERS[@]}"; do [ "$pid" = "$1" ] || others+=("$pid"); done
+  E2E_OTHERS=("${others[@]}")
   kill "$1" 2>/dev/null || return 0
   local _
   for _ in $(seq 30); do
@@ -214,9 +228,9 @@ at_most() { probe test at_most "$@"; }
 # shows PICTURE tests it once, from one quick call.
 shows() { local -n checks=$1; probe test "${checks[@]}"; }
 
-# appears SECONDS PICTURE: samples without pause until the picture shows, and sets WITHIN_FROM and
-# WITHIN_BY as within does. Returns 1 when the time is up and 3 when the game ends first. For what shows
-# only briefly, and for what a duration is measured from.
+# appears SECONDS PICTURE: samples every few milliseconds until the picture shows, and sets WITHIN_FROM
+# and WITHIN_BY as within does. Returns 1 when the time is up and 3 when the game ends first. For what
+# shows only briefly, and for what a duration is measured from.
 appears() {
   local -n checks=$2
   local seen status=0
@@ -324,12 +338,13 @@ keep_holding() {
   done
   xdotool keyup "$held"
 }
-# point X Y: moves the pointer to a place of the screen. xdotool's --sync waits for a motion, so a move to
-# where the pointer already is must not ask for it.
+# point X Y: moves the pointer to a place of the screen. xdotool's --sync waits for a motion, without end:
+# a move to where the pointer already is must not ask for it, and any other gets 5 s.
 point() {
   local X Y SCREEN WINDOW
   eval "$(xdotool getmouselocation --shell)"
-  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] || xdotool mousemove --sync "$1" "$2"
+  [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] || timeout 5 xdotool mousemove --sync "$1" "$2" ||
+    fail "the pointer did not move to ($1, $2) within 5 s"
 }
 click() { point $((CX + $1)) $((CY + $2)); xdotool click 1; }
 # The eye at (24, 16), 16 x 16 pixels: clicked while halted it arms the invincibility and sounds a trumpet.
@@ -344,17 +359,17 @@ open_game_menu() {
 }
 
 # The usual start: an X server, the game and its title screen; sets TITLE. An X server that goes away
-# before the game could connect to it is replaced.
+# before the game could connect to it is replaced, once: each start may take 45 s on a crowded machine.
 open_title() {
   local try
-  for try in 1 2 3; do
+  for try in 1 2; do
     start_x
     start_game "$@"
     if TITLE=$(seek_window 20 title_window); then
       say "title screen shown (window $TITLE)"
       return 0
     fi
-    grep -q 'cannot connect to the display' "$E2E_TMP/game.err" && [ "$try" -lt 3 ] || break
+    grep -q 'cannot connect to the display' "$E2E_TMP/game.err" && [ "$try" -lt 2 ] || break
     say "the game could not reach the X server on $DISPLAY; starting both again"
     stop "$GAME_PID"
     stop "$XVFB_PID"

@@ -18,12 +18,14 @@ wait_message 5 "YOU IS DEAD"
 shown_from=$WITHIN_FROM shown_by=$WITHIN_BY
 say "YOU IS DEAD shows"
 within 10 0.02 title_window >/dev/null || fail "the title screen did not come back"
+# The durations are judged from this wait alone: title_returns waits again, later.
+back_from=$WITHIN_FROM back_by=$WITHIN_BY
 title_returns
 # Half a second of resumed play, then the message for 2.5 s: it must show for most of that, and the title
 # screen must not be late.
-(( WITHIN_BY - pressed_at >= 2900 )) || fail "the title screen came back at most $(( WITHIN_BY - pressed_at )) ms after P"
-(( WITHIN_BY - shown_from >= 2000 )) || fail "the message showed for at most $(( WITHIN_BY - shown_from )) ms"
-(( WITHIN_FROM - shown_by <= 6000 )) || fail "the message showed for $(( WITHIN_FROM - shown_by )) ms or more"
+(( back_by - pressed_at >= 2900 )) || fail "the title screen came back at most $(( back_by - pressed_at )) ms after P"
+(( back_by - shown_from >= 2000 )) || fail "the message showed for at most $(( back_by - shown_from )) ms"
+(( back_from - shown_by <= 6000 )) || fail "the message showed for $(( back_from - shown_by )) ms or more"
 
 # The next game starts fresh: the ship is back in the middle and play is halted.
 open_game

@@ -3,8 +3,8 @@
 # title screen opens the game, its press there starts play.
 source "$(dirname "$0")/lib.sh"
 
-open_title
 command -v setxkbmap >/dev/null || { echo "SKIP: setxkbmap is not installed" >&2; exit 77; }
+open_title
 setxkbmap ru
 focus "$TITLE"
 key Cyrillic_ze

@@ -15,6 +15,7 @@ pin() { taskset -apc "$1" "$GAME_PID" >/dev/null && taskset -apc "$1" "$XVFB_PID
 pin "$cpu"
 timeout 20 taskset -c "$cpu" sh -c 'while :; do :; done' &
 busy=$!
+stop_at_exit "$busy"
 
 xdotool keydown p
 held_from=$(elapsed)
@@ -27,13 +28,13 @@ while [ $(( $(elapsed) - held_from )) -lt 3000 ] || [ "$checks" -lt 5 ]; do
   checks=$((checks + 1))
 done
 xdotool keyup p
-kill "$busy"
+stop "$busy"
 pin "$cpus"
 say "P held for $(( $(elapsed) - held_from )) ms with repeats: the title screen stayed ($checks checks)"
 
 GAME=$(wait_window 10 game_window)
 [ "$(xdotool getwindowname "$GAME")" = "Kelbrune" ] || fail "the game window's caption is not Kelbrune"
-geometry "$GAME"
+geometry "$GAME" || fail "the game window is not shown"
 say "game window ${WW}x${WH}: the client area with a $((WH - 407)) px menu bar"
 wait_for 5 "the title screen to hide" window_gone "$TITLE"
 

@@ -5,26 +5,28 @@
 //   e2e_probe OX OY span X Y W COND         "first last" x of the row's pixels that meet COND, or status 1
 //   e2e_probe OX OY hash X Y W H            a hash of the rectangle's pixels
 //   e2e_probe OX OY test CHECK...           status 0 when every check holds; CHECK is
-//                                           at_least|at_most N X Y W H COND
+//                                           at_least|at_most N X Y W H COND. All checks are judged on
+//                                           one picture of the screen.
 //   e2e_probe OX OY until SECONDS [PID] CHECK...
-//       samples without pause until every check holds; prints "NOT HELD" in epoch milliseconds: the start
-//       of the last sample where they did not hold (or of the first sample) and the end of the first sample
-//       where they held, so that the change happened between the two. Status 1 when the time is up, 3 when
-//       the process PID (0: none) ends first.
+//       samples every few milliseconds until every check holds; prints "NOT HELD" in epoch milliseconds:
+//       the start of the last sample where they did not hold (or of the first sample) and the end of the
+//       first sample where they held, so that the change happened between the two. Status 1 when the time
+//       is up, 3 when the process PID (0: none) ends first.
 //   e2e_probe OX OY window REGEX W MIN-H MAX-H
 //                                           "ID W H" of each shown window (not a popup) whose name matches
 //                                           and whose size fits (W 0: any width), or status 1
 //   e2e_probe OX OY geometry ID             "X Y W H" of the shown window on the screen, or status 1
 //   e2e_probe OX OY popup                   status 0 when a popup (a menu: override-redirect) shows
 //   e2e_probe OX OY frames CHANGES SECONDS X Y W H
-//       samples the rectangle without pause until its picture has changed CHANGES times or the time is
-//       up; prints "START END CHANGES DISTINCT": the first sample's start, the last sample's end, the
+//       samples the rectangle every few milliseconds until its picture has changed CHANGES times or the
+//       time is up; prints "START END CHANGES DISTINCT": the first sample's start, the last sample's end, the
 //       changes seen and the different pictures seen.
 //
 // Positions are relative to the origin (OX, OY) of the screen. COND is a condition on the pixel's r, g, b,
 // hi (its brightest channel) and lo (its darkest) written as in awk: numbers, + -, comparisons, ! && || ().
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -66,22 +68,26 @@ struct Not : Expr {
   explicit Not(ExprPtr e) : a(std::move(e)) {}
   int eval(const int* v) const override { return !a->eval(v); }
 };
+// The operator is not kept as text: it is judged for every pixel of every sample.
+enum class Op { Or, And, Plus, Minus, Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
 struct Binary : Expr {
-  std::string op;
+  Op op;
   ExprPtr a, b;
-  Binary(std::string o, ExprPtr l, ExprPtr r) : op(std::move(o)), a(std::move(l)), b(std::move(r)) {}
+  Binary(Op o, ExprPtr l, ExprPtr r) : op(o), a(std::move(l)), b(std::move(r)) {}
   int eval(const int* v) const override {
-    if (op == "&&") return a->eval(v) && b->eval(v);
-    if (op == "||") return a->eval(v) || b->eval(v);
+    if (op == Op::And) return a->eval(v) && b->eval(v);
+    if (op == Op::Or) return a->eval(v) || b->eval(v);
     const int x = a->eval(v), y = b->eval(v);
-    if (op == "+") return x + y;
-    if (op == "-") return x - y;
-    if (op == "<") return x < y;
-    if (op == "<=") return x <= y;
-    if (op == ">") return x > y;
-    if (op == ">=") return x >= y;
-    if (op == "==") return x == y;
-    return x != y;
+    switch (op) {
+      case Op::Plus: return x + y;
+      case Op::Minus: return x - y;
+      case Op::Less: return x < y;
+      case Op::LessEqual: return x <= y;
+      case Op::Greater: return x > y;
+      case Op::GreaterEqual: return x >= y;
+      case Op::Equal: return x == y;
+      default: return x != y;
+    }
   }
 };
 
@@ -109,32 +115,35 @@ class Parser {
   }
   ExprPtr orExpr() {
     ExprPtr e = andExpr();
-    while (eat("||")) e = std::make_unique<Binary>("||", std::move(e), andExpr());
+    while (eat("||")) e = std::make_unique<Binary>(Op::Or, std::move(e), andExpr());
     return e;
   }
   ExprPtr andExpr() {
     ExprPtr e = comparison();
-    while (eat("&&")) e = std::make_unique<Binary>("&&", std::move(e), comparison());
+    while (eat("&&")) e = std::make_unique<Binary>(Op::And, std::move(e), comparison());
     return e;
   }
   ExprPtr comparison() {
     ExprPtr e = sum();
-    for (const char* op : {"<=", ">=", "==", "!=", "<", ">"}) {
-      if (eat(op)) return std::make_unique<Binary>(op, std::move(e), sum());
+    static const std::pair<const char*, Op> ops[] = {{"<=", Op::LessEqual}, {">=", Op::GreaterEqual},
+                                                     {"==", Op::Equal},     {"!=", Op::NotEqual},
+                                                     {"<", Op::Less},       {">", Op::Greater}};
+    for (const auto& [text, op] : ops) {
+      if (eat(text)) return std::make_unique<Binary>(op, std::move(e), sum());
     }
     return e;
   }
   ExprPtr sum() {
     ExprPtr e = unary();
     for (;;) {
-      if (eat("+")) e = std::make_unique<Binary>("+", std::move(e), unary());
-      else if (eat("-")) e = std::make_unique<Binary>("-", std::move(e), unary());
+      if (eat("+")) e = std::make_unique<Binary>(Op::Plus, std::move(e), unary());
+      else if (eat("-")) e = std::make_unique<Binary>(Op::Minus, std::move(e), unary());
       else return e;
     }
   }
   ExprPtr unary() {
     if (eat("!")) return std::make_unique<Not>(unary());
-    if (eat("-")) return std::make_unique<Binary>("-", std::make_unique<Number>(0), unary());
+    if (eat("-")) return std::make_unique<Binary>(Op::Minus, std::make_unique<Number>(0), unary());
     if (eat("(")) {
       ExprPtr e = orExpr();
       if (!eat(")")) throw std::runtime_error("missing ')' in " + s_);
@@ -174,6 +183,21 @@ int onXError(Display* display, XErrorEvent* error) {
 
 struct Rect {
   int x, y, w, h;
+};
+
+// The smallest rectangle that holds both.
+Rect unite(const Rect& a, const Rect& b) {
+  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+// The pixels of a rectangle of the screen as "r g b" triples, row by row.
+struct Picture {
+  Rect area;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int x, int y) const {
+    return &rgb[(static_cast<size_t>(y - area.y) * area.w + (x - area.x)) * 3];
+  }
 };
 
 class Screen {
@@ -225,57 +249,86 @@ class Screen {
 
   Display* display() const { return display_; }
 
-  // The rectangle's pixels as "r g b" triples, row by row.
-  std::vector<uint8_t> grab(const Rect& r) const {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), ox_ + r.x, oy_ + r.y, r.w, r.h,
-                              AllPlanes, ZPixmap);
+  // The rectangle's pixels, from one request.
+  Picture grab(const Rect& r) const {
+    const std::unique_ptr<XImage, int (*)(XImage*)> image(
+        XGetImage(display_, DefaultRootWindow(display_), ox_ + r.x, oy_ + r.y, r.w, r.h, AllPlanes, ZPixmap),
+        [](XImage* i) { return XDestroyImage(i); });
     if (!image) throw std::runtime_error("cannot read the screen");
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(r.w) * r.h * 3);
-    const int rs = shift(image->red_mask), gs = shift(image->green_mask), bs = shift(image->blue_mask);
-    for (int y = 0; y < r.h; ++y) {
-      for (int x = 0; x < r.w; ++x) {
-        const unsigned long p = XGetPixel(image, x, y);
-        rgb.push_back(static_cast<uint8_t>(p >> rs));
-        rgb.push_back(static_cast<uint8_t>(p >> gs));
-        rgb.push_back(static_cast<uint8_t>(p >> bs));
-      }
-    }
-    XDestroyImage(image);
-    return rgb;
+    return {r, decode(*image)};
   }
 
  private:
-  static int shift(unsigned long mask) {
-    int s = 0;
-    while (mask && !(mask & 1)) mask >>= 1, ++s;
-    return s;
+  // Read straight from the image's bytes: XGetPixel for each pixel of a large rectangle kept a processor
+  // busy. Xvfb's 24-bit screens hold a pixel in 4 bytes (or 3), a byte a channel.
+  static std::vector<uint8_t> decode(const XImage& image) {
+    const int bytes = image.bits_per_pixel / 8;
+    const int r = channelByte(image, image.red_mask), g = channelByte(image, image.green_mask),
+              b = channelByte(image, image.blue_mask);
+    if (image.format != ZPixmap || (bytes != 3 && bytes != 4) || r < 0 || g < 0 || b < 0)
+      throw std::runtime_error("the screen has " + std::to_string(image.bits_per_pixel) +
+                               "-bit pixels of depth " + std::to_string(image.depth) +
+                               "; the probe reads 24-bit colour, as Xvfb -screen 0 WxHx24 gives");
+    std::vector<uint8_t> rgb(static_cast<size_t>(image.width) * image.height * 3);
+    uint8_t* out = rgb.data();
+    const auto* data = reinterpret_cast<const uint8_t*>(image.data);
+    for (int y = 0; y < image.height; ++y) {
+      const uint8_t* p = data + static_cast<size_t>(y) * image.bytes_per_line;
+      for (int x = 0; x < image.width; ++x, p += bytes) {
+        *out++ = p[r];
+        *out++ = p[g];
+        *out++ = p[b];
+      }
+    }
+    return rgb;
   }
+
+  // Which of a pixel's bytes holds the channel of this mask, or -1 when the channel is not one whole byte.
+  static int channelByte(const XImage& image, unsigned long mask) {
+    int shift = 0;
+    while (mask && !(mask & 1)) mask >>= 1, ++shift;
+    const int bytes = image.bits_per_pixel / 8;
+    if (mask != 0xff || shift % 8 != 0 || shift / 8 >= bytes) return -1;
+    return image.byte_order == LSBFirst ? shift / 8 : bytes - 1 - shift / 8;
+  }
+
   Display* display_;
   int ox_, oy_;
 };
 
-// Calls f(index, matches) for every pixel of the grabbed rectangle.
+// Calls f(index, matches) for every pixel of the rectangle r of the picture, row by row. A pixel like the
+// one before it, as most of a black board is, is not judged again.
 template <typename F>
-void forEachPixel(const std::vector<uint8_t>& rgb, const Expr& cond, F f) {
+void forEachPixel(const Picture& picture, const Rect& r, const Expr& cond, F f) {
   int v[5];
-  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
-    v[R] = rgb[i], v[G] = rgb[i + 1], v[B] = rgb[i + 2];
-    v[HI] = std::max({v[R], v[G], v[B]});
-    v[LO] = std::min({v[R], v[G], v[B]});
-    f(i / 3, cond.eval(v) != 0);
+  size_t i = 0;
+  uint32_t last = UINT32_MAX;
+  bool matches = false;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const uint8_t* p = picture.at(r.x, y);
+    for (int x = 0; x < r.w; ++x, p += 3) {
+      const uint32_t rgb = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+      if (rgb != last) {
+        v[R] = p[0], v[G] = p[1], v[B] = p[2];
+        v[HI] = std::max({v[R], v[G], v[B]});
+        v[LO] = std::min({v[R], v[G], v[B]});
+        matches = cond.eval(v) != 0;
+        last = rgb;
+      }
+      f(i++, matches);
+    }
   }
 }
 
-long countOf(const Screen& screen, const Rect& r, const Expr& cond) {
+long countOf(const Picture& picture, const Rect& r, const Expr& cond) {
   long n = 0;
-  forEachPixel(screen.grab(r), cond, [&](size_t, bool m) { n += m; });
+  forEachPixel(picture, r, cond, [&](size_t, bool m) { n += m; });
   return n;
 }
 
-uint64_t hashOf(const Screen& screen, const Rect& r) {
+uint64_t hashOf(const Picture& picture) {
   uint64_t h = 14695981039346656037ull;  // FNV-1a
-  for (uint8_t byte : screen.grab(r)) h = (h ^ byte) * 1099511628211ull;
+  for (uint8_t byte : picture.rgb) h = (h ^ byte) * 1099511628211ull;
   return h;
 }
 
@@ -307,9 +360,14 @@ std::vector<Check> parseChecks(int argc, char** argv) {
   return checks;
 }
 
+// The checks are judged on one picture of the area they cover, taken at once: one request a sample, not
+// one a check, costs the X server less, and no check sees a later frame than another.
 bool allHold(const Screen& screen, const std::vector<Check>& checks) {
+  Rect area = checks.front().rect;
+  for (const Check& c : checks) area = unite(area, c.rect);
+  const Picture picture = screen.grab(area);
   for (const Check& c : checks) {
-    const long n = countOf(screen, c.rect, *c.cond);
+    const long n = countOf(picture, c.rect, *c.cond);
     if (c.atLeast ? n < c.n : n > c.n) return false;
   }
   return true;
@@ -324,8 +382,11 @@ bool ended(int pid) {
   return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] == 'Z';
 }
 
-// Yields the processor briefly between samples, so that the game and the X server keep their share.
-void breathe() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+// Yields the processor between samples, so that the game and the X server keep their share. A sample of
+// the whole board takes a few milliseconds: with 4 ms between samples the probe and the X server took
+// some 13 % and 5 % of a processor, against 30 % and 10 % with 1 ms, and still see every frame of a
+// 100 ms animation many times.
+void breathe() { std::this_thread::sleep_for(std::chrono::milliseconds(4)); }
 
 int run(int argc, char** argv) {
   if (argc < 4) throw std::runtime_error("usage: e2e_probe OX OY count|span|hash|test|until|popup|frames ...");
@@ -335,13 +396,14 @@ int run(int argc, char** argv) {
   const int n = argc - 4;
 
   if (command == "count" && n == 5) {
-    std::printf("%ld\n", countOf(screen, rectAt(a), *Parser(a[4]).parse()));
+    const Rect r = rectAt(a);
+    std::printf("%ld\n", countOf(screen.grab(r), r, *Parser(a[4]).parse()));
     return 0;
   }
   if (command == "span" && n == 4) {
     const Rect r{toInt(a[0]), toInt(a[1]), toInt(a[2]), 1};
     long first = -1, last = -1;
-    forEachPixel(screen.grab(r), *Parser(a[3]).parse(), [&](size_t i, bool m) {
+    forEachPixel(screen.grab(r), r, *Parser(a[3]).parse(), [&](size_t i, bool m) {
       if (!m) return;
       if (first < 0) first = r.x + static_cast<long>(i);
       last = r.x + static_cast<long>(i);
@@ -351,7 +413,7 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (command == "hash" && n == 4) {
-    std::printf("%016llx\n", static_cast<unsigned long long>(hashOf(screen, rectAt(a))));
+    std::printf("%016llx\n", static_cast<unsigned long long>(hashOf(screen.grab(rectAt(a)))));
     return 0;
   }
   if (command == "popup" && n == 0) {
@@ -409,12 +471,12 @@ int run(int argc, char** argv) {
     const int wanted = toInt(a[0]);
     const int64_t start = nowMs(), deadline = start + static_cast<int64_t>(std::atof(a[1]) * 1000);
     const Rect r = rectAt(a + 2);
-    uint64_t last = hashOf(screen, r);
+    uint64_t last = hashOf(screen.grab(r));
     std::set<uint64_t> distinct{last};
     int changes = 0;
     while (changes < wanted && nowMs() < deadline) {
       breathe();
-      const uint64_t h = hashOf(screen, r);
+      const uint64_t h = hashOf(screen.grab(r));
       if (h != last) ++changes, distinct.insert(h), last = h;
     }
     std::printf("%lld %lld %d %zu\n", static_cast<long long>(start), static_cast<long long>(nowMs()), changes,
@@ -427,6 +489,10 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Memory freed after a sample is kept for the next, even a whole screen's (5 MiB): otherwise each
+  // sample's image comes in fresh pages, whose faults cost more than reading the image.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

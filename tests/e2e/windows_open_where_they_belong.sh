@@ -23,7 +23,7 @@ say "title screen and boxes where they belong"
 # The player moves the about box away, closes both boxes, and opens the about box again.
 click 325 211  # "Return to Abt."
 wait_for 5 "the hints box to hide" window_gone "$HINTS"
-xdotool windowmove --sync "$ABOUT" 500 600
+timeout 5 xdotool windowmove --sync "$ABOUT" 500 600 || fail "the about box did not move within 5 s"
 use_window "$ABOUT" 237
 click 338 187  # "OK"
 wait_for 5 "the about box to hide" window_gone "$ABOUT"
@@ -35,6 +35,6 @@ say "a moved box shows again where the player left it"
 
 # The game window is centred on the 1280 x 1024 screen.
 open_game
-geometry "$GAME"
+geometry "$GAME" || fail "the game window is not shown"
 dx=$(( 2 * WX + WW - 1280 )) dy=$(( 2 * WY + WH - 1024 ))
 [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] || fail "the game window at ($WX, $WY), ${WW}x${WH}, is not centred"

@@ -26,10 +26,13 @@ open_game
 click_eye
 start_play
 
-# Strikes show late on the health bar, whose stage the launcher sets between its launches.
+# Strikes show late on the health bar, whose stage the launcher sets between its launches. A shot takes a
+# few seconds; all of them get 150 s, which the test's time limit counts on.
 shots=0
+shooting_from=$(elapsed)
 until won; do
-  [ "$shots" -lt 25 ] || fail "no win after $shots shots (health bar $(health_width) px)"
+  [ "$shots" -lt 25 ] && [ $(( $(elapsed) - shooting_from )) -lt 150000 ] ||
+    fail "no win after $shots shots in $(( ($(elapsed) - shooting_from) / 1000 )) s (health bar $(health_width) px)"
   width=$(health_width)
   xdotool keydown space
   within 8 0.02 eval 'charged || won' || true
