@@ -329,9 +329,8 @@ TEST_P(HeldKeys, escHeldToCloseTheWinBoxLeavesTheTitleUp) {
   bool pressed = false;
   int repeats = 0;
   // The box runs a loop of its own until it closes: the player acts from timer ticks.
-  QObject player;
   QTimer act;
-  QObject::connect(&act, &QTimer::timeout, &player, [&] {
+  QObject::connect(&act, &QTimer::timeout, [&] {
     QWidget* focused = QApplication::focusWidget();
     if (!focused) return;
     if (!pressed && qobject_cast<QMessageBox*>(focused->window())) {

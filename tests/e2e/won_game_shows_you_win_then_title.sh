@@ -62,7 +62,7 @@ keep_holding Escape 1000 "the program ended while Escape was held on the title s
 # Input is handled in order: once "About" has opened its box, every repeat has been handled.
 use_window "$TITLE" 283
 click 324 252  # "About"
-seek_window 10 about_box >/dev/null || fail "no about box after the repeats of Escape$(game_running || echo ': the game ended')"
+wait_window 10 about_box >/dev/null
 window_shown "$TITLE" || fail "the title screen hid"
 
 # Having played sounds, the program still ends when asked to from outside.
