@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ qt6-base-dev libsdl2-dev googletest libgtest-dev libbenchmark-dev
-          libx11-dev libxcb-xkb-dev libxkbcommon-dev pkg-config
+          libx11-dev libxtst-dev libxcb-xkb-dev libxkbcommon-dev pkg-config
           xvfb xdotool x11-xserver-utils x11-xkb-utils
           fonts-yanone-kaffeesatz fonts-liberation2 fonts-urw-base35 fonts-dejavu-core)
 

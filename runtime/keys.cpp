@@ -1,6 +1,7 @@
 // Keys: the game's key codes, and the routing of key events to forms and their buttons.
 
 #include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QChar>
 #include <QKeyEvent>
@@ -82,16 +83,25 @@ bool isButtonKey(int key) {
 // other. Buttons click on Enter, the Cancel button on Esc, and a button on a Space release only when it
 // took the Space press and kept the focus since; Tab is left to Qt's focus chain. A held key clicks
 // buttons only in the window that took its press: its repeats elsewhere click nothing.
-class KeyRouter : public QObject {
+class KeyRouter : public QObject, public QAbstractNativeEventFilter {
  public:
   KeyRouter() {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget*) {
       if (old && old == spaceButton_) letGoOfSpace();
     });
+    // Without a server to ask when we are active again (Wayland, offscreen), the keys are forgotten.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-      if (state == Qt::ApplicationActive) forgetKeysReleasedElsewhere();
-      else if (!x11::connected()) held_.clear();  // no server to ask when we are active again
+      if (state != Qt::ApplicationActive && !x11::connected()) held_.clear();
     });
+  }
+
+  // A key released while the keyboard was elsewhere sent us no release: while another program had it, or
+  // while the focus sat on a window that a modal box blocks, whose key events Qt drops before any filter
+  // sees them. Either way the server gives one of our windows the focus afterwards. Qt's own focus signals
+  // miss the second case where Qt hands the focus straight back to the box.
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+    if (x11::isFocusIn(eventType.constData(), message)) forgetKeysReleasedElsewhere();
+    return false;
   }
 
  protected:
@@ -100,6 +110,9 @@ class KeyRouter : public QObject {
     if (!press && event->type() != QEvent::KeyRelease) return false;
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return false;
+    // An open menu takes every key first and passes those it does not use on to its menu bar, inside a
+    // form window: they are the menu's and Qt's alone.
+    if (QWidget* menu = QApplication::activePopupWidget(); menu && widget->window() != menu) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // The release of a repeat, where the server sends them: the key is still down.
     if (!press && key->isAutoRepeat()) return true;
@@ -126,8 +139,8 @@ class KeyRouter : public QObject {
     CommandButton* target = nullptr;
     if (key->key() == Qt::Key_Space) {
       if (press && !seen.repeat && focusedButton) {
-        spaceButton_ = qobject_cast<QAbstractButton*>(focusedButton->widget()->widget);
-        if (spaceButton_) spaceButton_->setDown(true);
+        spaceButton_ = focusedButton->widget()->widget;
+        showSpaceDown(true);
       } else if (!press) {
         if (focusedButton && spaceButton_ && spaceButton_ == focused) target = focusedButton;
         letGoOfSpace();
@@ -159,12 +172,15 @@ class KeyRouter : public QObject {
     return {true, entry->second != window};
   }
 
+  void showSpaceDown(bool down) {
+    if (auto* button = qobject_cast<QAbstractButton*>(spaceButton_.data())) button->setDown(down);
+  }
+
   void letGoOfSpace() {
-    if (spaceButton_) spaceButton_->setDown(false);
+    showSpaceDown(false);
     spaceButton_ = nullptr;
   }
 
-  // A key released while another program had the keyboard sent us no release.
   void forgetKeysReleasedElsewhere() {
     const auto down = x11::keysDown();
     if (!down) return;
@@ -175,7 +191,9 @@ class KeyRouter : public QObject {
   // The keys down, by X key code (or Qt key, for events that carry none), and the window each one's
   // press went to.
   std::map<quint32, QPointer<QWidget>> held_;
-  QPointer<QAbstractButton> spaceButton_;
+  // The button that took the Space press. A plain widget pointer: the focus leaves a button while it is
+  // destroyed, when it is no longer a button, and a button pointer would be cast to one.
+  QPointer<QWidget> spaceButton_;
 };
 
 }  // namespace
@@ -183,6 +201,7 @@ class KeyRouter : public QObject {
 std::unique_ptr<QObject> routeKeys() {
   auto router = std::make_unique<KeyRouter>();
   qApp->installEventFilter(router.get());
+  qApp->installNativeEventFilter(router.get());
   x11::askForDetectableAutoRepeat();
   return router;
 }

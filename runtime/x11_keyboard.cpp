@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
+#include <cstring>
 
 namespace rt::x11 {
 
@@ -36,6 +37,11 @@ void askForDetectableAutoRepeat() {
   const auto cookie = xcb_xkb_per_client_flags_unchecked(c, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0);
   xcb_discard_reply(c, cookie.sequence);
   xcb_flush(c);
+}
+
+bool isFocusIn(const char* eventType, const void* message) {
+  if (std::strcmp(eventType, "xcb_generic_event_t") != 0) return false;
+  return (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7F) == XCB_FOCUS_IN;
 }
 
 std::optional<std::bitset<256>> keysDown() {

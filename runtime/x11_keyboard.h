@@ -15,6 +15,9 @@ bool connected();
 // Asks the server to send a held key's repeats as presses alone, and one release at the end.
 void askForDetectableAutoRepeat();
 
+// Whether a native event is the server giving one of our windows the keyboard focus.
+bool isFocusIn(const char* eventType, const void* message);
+
 // The keys that are down on the server, by X key code; nothing without an X connection.
 std::optional<std::bitset<256>> keysDown();
 

@@ -81,6 +81,14 @@ class QtProgram : public WindowInstances {
     game().tmrBigCheez.Enabled = false;
   }
 
+  // Opens the game window's "Game" menu with a click, as the player would; nullptr when it does not open.
+  QMenu* openGameMenu() {
+    QMenuBar* bar = windowOf(game())->menuBar;
+    QAction* gameMenu = bar->actions().at(0);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(gameMenu).center());
+    return pumpUntil([&] { return gameMenu->menu()->isVisible(); }) ? gameMenu->menu() : nullptr;
+  }
+
   // Types a key into whatever has the focus, as the player would.
   void typeKey(Qt::Key key) {
     QWidget* focused = QApplication::focusWidget();
@@ -429,15 +437,8 @@ TEST_F(QtProgram, closingTheGameWindowEndsTheProgram) {
 TEST_F(QtProgram, openingTheGameMenuHaltsPlayAndItsAccessKeysChooseItems) {
   startPlaying();
   frmQuarnix& g = game();
-  QMenuBar* bar = windowOf(g)->menuBar;
-  QAction* gameMenu = bar->actions().at(0);
-  QMenu* menu = gameMenu->menu();
-  auto openWithMouse = [&] {
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(gameMenu).center());
-    return pumpUntil([&] { return menu->isVisible(); });
-  };
-
-  ASSERT_TRUE(openWithMouse());
+  QMenu* menu = openGameMenu();
+  ASSERT_NE(menu, nullptr);
   EXPECT_TRUE(pumpUntil([&] { return !g.blnPlaying; }));
   EXPECT_TRUE(g.imgPause.Visible);
 
@@ -446,10 +447,33 @@ TEST_F(QtProgram, openingTheGameMenuHaltsPlayAndItsAccessKeysChooseItems) {
   EXPECT_TRUE(pumpUntil([&] { return g.imgYou.Left == 2520.0f; })) << "N chose \"&New Game\"";
   EXPECT_FALSE(menu->isVisible());
 
-  ASSERT_TRUE(openWithMouse());
+  ASSERT_NE(openGameMenu(), nullptr);
   QTest::keyClick(menu, Qt::Key_A);
   EXPECT_TRUE(pumpUntil([this] { return about().Visible.get(); })) << "A chose \"&About\"";
   EXPECT_TRUE(g.Visible);
+}
+
+// The open menu passes the keys it does not use on to its menu bar, in the game window; the game must not
+// take them for its own.
+TEST_F(QtProgram, keysTheOpenMenuDoesNotUseNeverReachTheGame) {
+  startPlaying();
+  frmQuarnix& g = game();
+  QMenu* menu = openGameMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return !g.blnPlaying; }));
+  const float shipAt = g.imgYou.Left;
+  for (Qt::Key key : {Qt::Key_P, Qt::Key_Left, Qt::Key_Space}) QTest::keyClick(menu, key);
+  EXPECT_FALSE(pumpUntil([&] { return g.blnPlaying || g.blnCharging; }, 300)) << "P resumed play under the menu";
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(g.imgYou.Left, shipAt);
+
+  // The menu's own keys still work: Esc closes it, and the arrows and Enter choose an item.
+  QTest::keyClick(menu, Qt::Key_Escape);
+  EXPECT_TRUE(pumpUntil([&] { return !menu->isVisible(); }));
+  ASSERT_NE(openGameMenu(), nullptr);
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) QTest::keyClick(menu, key);
+  EXPECT_TRUE(pumpUntil([this] { return about().Visible.get(); })) << "Down, Down and Enter chose \"&About\"";
+  EXPECT_FALSE(g.blnPlaying);
 }
 
 // Painting -----------------------------------------------------------------------------------------------
@@ -514,4 +538,16 @@ TEST_F(QtProgram, endingStopsEverythingAtOnce) {
   EXPECT_THROW(driver.pump(false), rt::ProgramEnded);
   EXPECT_FALSE(ranAfter);
   EXPECT_EQ(ticks, before);
+}
+
+// The program may end with a key down on a button, whose window then goes with the rest: nothing may treat
+// the button as one while it is being destroyed (the sanitizers' build sees it).
+TEST(EndOfTheProgram, windowsGoCleanlyWithSpaceDownOnAButton) {
+  auto driver = std::make_unique<rt::QtDriver>();
+  frmAbout::instance().Visible = true;
+  QWidget* ok = widgetOf(frmAbout::instance().cmdGo);
+  ASSERT_TRUE(driver->pumpUntil([ok] { return QApplication::focusWidget() == ok; }, 1000));
+  sendKey(ok, QEvent::KeyPress, Qt::Key_Space);
+  ASSERT_TRUE(static_cast<QPushButton*>(ok)->isDown());
+  driver.reset();
 }

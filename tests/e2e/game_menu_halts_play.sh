@@ -9,6 +9,12 @@ start_play
 click_game_menu
 wait_for 5 "the pause icon after opening the menu" pause_shown
 say "the menu halted play"
+# P, which the menu does not use, is the menu's alone: play stays halted under it, longer than the half
+# second that resuming waits before the board moves.
+key p
+probe frames 1 1 0 48 384 111 | { read -r _ _ moves _; [ "$moves" -eq 0 ]; } || fail "P on the open menu resumed play"
+pause_shown || fail "P on the open menu took the pause icon away"
+menu_open || fail "P closed the menu"
 key Escape
 wait_for 5 "the menu to close" eval '! menu_open'
 focus "$GAME"

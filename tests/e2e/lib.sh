@@ -63,12 +63,24 @@ alive() {
 # left behind would slow the tests that run next.
 stop_at_exit() { E2E_OTHERS+=("$1"); }
 
-# stop PID: asks the process to end, kills it if it does not within three seconds, and reaps it.
-stop() {
-  # Once reaped, its number may be given to another process: the cleanup must not stop it again.
+# Once reaped, a process's number may be given to another process: the cleanup must not stop it again.
+forget() {
   local others=() pid
   for pid in "${E2E_OTHERS[@]}"; do [ "$pid" = "$1" ] || others+=("$pid"); done
   E2E_OTHERS=("${others[@]}")
+}
+
+# reap PID: waits for a process of stop_at_exit's to end by itself and returns its status.
+reap() {
+  local status=0
+  wait "$1" || status=$?
+  forget "$1"
+  return "$status"
+}
+
+# stop PID: asks the process to end, kills it if it does not within three seconds, and reaps it.
+stop() {
+  forget "$1"
   kill "$1" 2>/dev/null || return 0
   local _
   for _ in $(seq 30); do

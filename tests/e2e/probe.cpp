@@ -17,6 +17,11 @@
 //                                           and whose size fits (W 0: any width), or status 1
 //   e2e_probe OX OY geometry ID             "X Y W H" of the shown window on the screen, or status 1
 //   e2e_probe OX OY popup                   status 0 when a popup (a menu: override-redirect) shows
+//   e2e_probe OX OY hold-until-window KEY SECONDS PID
+//       presses KEY and holds it until a new top-level window (not a popup) is created; that moment, gives
+//       the keyboard focus back to the window that had it and releases KEY there: a key let go just before
+//       a new window takes the focus. Status 1 when the time is up, 3 when the process PID ends first; the
+//       key is released then too.
 //   e2e_probe OX OY frames CHANGES SECONDS X Y W H
 //       samples the rectangle every few milliseconds until its picture has changed CHANGES times or the
 //       time is up; prints "START END CHANGES DISTINCT": the first sample's start, the last sample's end, the
@@ -26,7 +31,9 @@
 // hi (its brightest channel) and lo (its darkest) written as in awk: numbers, + -, comparisons, ! && || ().
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <malloc.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <cctype>
@@ -466,6 +473,40 @@ int run(int argc, char** argv) {
       notHeld = start;
       breathe();
     }
+  }
+  if (command == "hold-until-window" && n == 3) {
+    Display* d = screen.display();
+    const KeySym symbol = XStringToKeysym(a[0]);
+    const KeyCode key = symbol == NoSymbol ? 0 : XKeysymToKeycode(d, symbol);
+    if (key == 0) throw std::runtime_error(std::string("no such key: ") + a[0]);
+    const int64_t deadline = nowMs() + static_cast<int64_t>(std::atof(a[1]) * 1000);
+    const int pid = toInt(a[2]);
+    Window focus;
+    int revertTo;
+    XGetInputFocus(d, &focus, &revertTo);
+    XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+    XTestFakeKeyEvent(d, key, True, CurrentTime);
+    XSync(d, False);
+    int status = 0;
+    for (bool created = false; !created;) {
+      while (!created && XPending(d)) {
+        XEvent event;
+        XNextEvent(d, &event);
+        created = event.type == CreateNotify && !event.xcreatewindow.override_redirect;
+      }
+      if (created) break;
+      if (pid && ended(pid)) status = 3;
+      else if (nowMs() >= deadline) status = 1;
+      if (status) break;
+      pollfd fd{ConnectionNumber(d), POLLIN, 0};
+      poll(&fd, 1, 20);
+    }
+    // Sent in one flush, which the server handles at one go: the new window's program cannot move the focus
+    // between the two.
+    if (status == 0) XSetInputFocus(d, focus, revertTo, CurrentTime);
+    XTestFakeKeyEvent(d, key, False, CurrentTime);
+    XSync(d, False);
+    return status;
   }
   if (command == "frames" && n == 6) {
     const int wanted = toInt(a[0]);

@@ -26,6 +26,14 @@ open_game
 click_eye
 start_play
 
+# Escape, which does nothing in the game window, is held through the game and let go the moment the win's
+# box is created, before the box has the focus: the release goes to the game window, which the box already
+# blocks, and Qt drops it. A fresh press on the box must still close it.
+xset r rate 200 40  # repeats 0.2 s after the press, 40 a second
+"$PROBE" 0 0 hold-until-window Escape 200 "$GAME_PID" &
+watcher=$!
+stop_at_exit "$watcher"
+
 # Strikes show late on the health bar, whose stage the launcher sets between its launches. A shot takes a
 # few seconds; all of them get 150 s, which the test's time limit counts on.
 shots=0
@@ -48,16 +56,16 @@ done
 say "the health bar is gone after $shots shots"
 wait_for 3 "the pause icon at the win" pause_shown
 BOX=$(wait_window 5 message_box)
-say "the YOU WIN!!!!! box shows after $shots shots"
+reap "$watcher" || fail "Escape was not let go as the box was created (status $?)"
+say "the YOU WIN!!!!! box shows after $shots shots; Escape was let go as its window was created"
 window_shown "$GAME" || fail "the game window hid before the box was closed"
 
-# Escape, held past the keyboard's repeat delay, closes the box; the title screen then takes the focus and
-# the key's repeats, which must not click its Cancel button, "Exit".
-xset r rate 200 40  # repeats 0.2 s after the press, 40 a second
+# Escape, pressed again and held past the keyboard's repeat delay, closes the box; the title screen then
+# takes the focus and the key's repeats, which must not click its Cancel button, "Exit".
 focus "$BOX"
 xdotool keydown Escape
+wait_for 10 "the fresh press of Escape to close the box" window_gone "$BOX"
 title_returns
-window_gone "$BOX" || fail "the win box still shows"
 keep_holding Escape 1000 "the program ended while Escape was held on the title screen" game_running
 # Input is handled in order: once "About" has opened its box, every repeat has been handled.
 use_window "$TITLE" 283
