@@ -1,6 +1,7 @@
 // The program on the real Qt driver, offscreen: real timers, real key events, real widgets.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -149,26 +150,35 @@ TEST_F(QtProgram, timersGoOnWhileTheMessageBoxIsOpen) {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   int ticksWhileOpen = 0;
   bool returned = false;
-  // The player reads the box for a while, then clicks OK.
-  QObject player;
-  QTimer::singleShot(200, &player, [&] {
+  // The player reads the box while the game's timer ticks four times, or for two seconds at most where it
+  // does not tick, then clicks OK. Counted from when the box shows: a busy machine may be slow to show it.
+  int ticksAtOpen = 0;
+  QElapsedTimer openFor;
+  QTimer player;
+  QObject::connect(&player, &QTimer::timeout, [&] {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box || !box->isVisible()) continue;
-      found = true;
+      if (!found) {
+        found = true;
+        ticksAtOpen = ticks;
+        openFor.start();
+      }
+      if (ticks - ticksAtOpen < 4 && openFor.elapsed() < 2000) return;
       text = box->text();
       caption = box->windowTitle();
       icon = box->icon();
-      ticksWhileOpen = ticks;
+      ticksWhileOpen = ticks - ticksAtOpen;
+      player.stop();
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     }
   });
+  player.start(10);
   rt::Program::current().scheduler().post([&] {
-    ticks = 0;
     rt::msgBox("YOU WIN!!!!!", rt::vbExclamation | rt::vbOKOnly);
     returned = true;
   });
-  ASSERT_TRUE(pumpUntil([&] { return returned; }));
+  ASSERT_TRUE(pumpUntil([&] { return returned; }, 10000));
   ASSERT_TRUE(found);
   EXPECT_GE(ticksWhileOpen, 4);
   EXPECT_EQ(text, "YOU WIN!!!!!");
