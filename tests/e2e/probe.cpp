@@ -488,7 +488,8 @@ int run(int argc, char** argv) {
     XTestFakeKeyEvent(d, key, True, CurrentTime);
     XSync(d, False);
     int status = 0;
-    for (bool created = false; !created;) {
+    bool created = false;
+    while (!created && status == 0) {
       while (!created && XPending(d)) {
         XEvent event;
         XNextEvent(d, &event);
@@ -497,9 +498,8 @@ int run(int argc, char** argv) {
       if (created) break;
       if (pid && ended(pid)) status = 3;
       else if (nowMs() >= deadline) status = 1;
-      if (status) break;
       pollfd fd{ConnectionNumber(d), POLLIN, 0};
-      poll(&fd, 1, 20);
+      if (status == 0) poll(&fd, 1, 20);
     }
     // Sent in one flush, which the server handles at one go: the new window's program cannot move the focus
     // between the two.
